@@ -257,7 +257,7 @@ const ClassInfo &Object::staticClassInfo()
 
 size_t Object::hash() const
 {
-    return qHash(quintptr(this));
+    return ::qHash(quintptr(this));
 }
 
 QString Object::description() const

@@ -1,6 +1,9 @@
 #include "platform/userdefaults.h"
 
+#include "platform/log.h"
+
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -228,8 +231,25 @@ Value UserDefaults::fromVariant(const QVariant &v)
     }
 }
 
-UserDefaults::UserDefaults(const QString &filePath, QObject *parent)
-    : QObject(parent), m_settings(std::make_unique<QSettings>(filePath, jsonFormat()))
+namespace {
+// A store that cannot be read is kept aside before the first write replaces it.
+std::unique_ptr<QSettings> openStore(const QString &filePath)
+{
+    auto settings = std::make_unique<QSettings>(filePath, jsonFormat());
+    settings->allKeys();
+    if (settings->status() == QSettings::FormatError) {
+        const QString aside = filePath + QStringLiteral(".unreadable-")
+                              + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMddHHmmss"));
+        if (QFile::copy(filePath, aside))
+            systemLog(QStringLiteral("Settings file %1 could not be read; kept a copy as %2.").arg(filePath, aside));
+        else
+            systemLog(QStringLiteral("Settings file %1 could not be read.").arg(filePath));
+    }
+    return settings;
+}
+} // namespace
+
+UserDefaults::UserDefaults(const QString &filePath, QObject *parent) : QObject(parent), m_settings(openStore(filePath))
 {}
 
 UserDefaults::~UserDefaults() = default;
@@ -253,7 +273,7 @@ void UserDefaults::setStandardPath(const QString &filePath)
 {
     s_standardPath = filePath;
     UserDefaults &d = standard();
-    d.m_settings = std::make_unique<QSettings>(filePath, jsonFormat());
+    d.m_settings = openStore(filePath);
 }
 
 QString UserDefaults::filePath() const

@@ -45,7 +45,7 @@ bool Value::toBool() const
         const QChar c = s.at(0);
         if (c == u'Y' || c == u'y' || c == u'T' || c == u't')
             return true;
-        return s.toInt() != 0;
+        return Value(s).toInteger() != 0;
     }
     default: return false;
     }
@@ -282,8 +282,8 @@ size_t qHash(const Value &value, size_t seed)
         // Equal numbers of different kinds must hash alike.
         const double d = value.toDouble();
         if (d == std::floor(d) && std::abs(d) < 9e18)
-            return qHash(qint64(d), seed);
-        return qHash(d, seed);
+            return ::qHash(qint64(d), seed);
+        return ::qHash(d, seed);
     }
     case Value::Kind::String: return qHash(value.toString(), seed);
     case Value::Kind::Date: return qHash(value.toDate(), seed);
@@ -297,7 +297,7 @@ size_t qHash(const Value &value, size_t seed)
     }
     case Value::Kind::Dictionary:
     case Value::Kind::Object: return qHashMulti(seed, value.toObject()->hash());
-    case Value::Kind::Color: return qHash(value.toColor().rgba64(), seed);
+    case Value::Kind::Color: return ::qHash(quint64(value.toColor().rgba64()), seed);
     case Value::Kind::Font: return qHashMulti(seed, value.toFont().name);
     case Value::Kind::ParagraphStyle: return qHashMulti(seed, value.toParagraphStyle().firstLineHeadIndent);
     case Value::Kind::Image: return qHashMulti(seed, value.toImage().cacheKey());

@@ -8,6 +8,7 @@
 #include <QDateTime>
 #include <QImage>
 #include <QMap>
+#include <QMetaType>
 #include <QString>
 #include <QUrl>
 #include <QVector>
@@ -154,3 +155,5 @@ size_t qHash(const Value &value, size_t seed = 0);
 using ValueList = QVector<Value>;
 
 } // namespace qlry
+
+Q_DECLARE_METATYPE(qlry::Value)
