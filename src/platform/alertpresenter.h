@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+namespace qlry {
+
+// An alert whose title, message and button texts the application fixes.
+struct Alert
+{
+    QString title;
+    QString message;
+    QString button;
+    // An optional detail line (for example why a save failed); shown below the message.
+    QString informativeText;
+};
+
+// Every fixed alert goes through the one presenter. The interface layer installs one that
+// shows a message box; tests install a recorder and read what was shown.
+class AlertPresenter
+{
+public:
+    virtual ~AlertPresenter() = default;
+    virtual void present(const Alert &alert) = 0;
+
+    static AlertPresenter &instance();
+    // Installs a presenter (or, with nothing, the default one that only logs).
+    static void setInstance(std::shared_ptr<AlertPresenter> presenter);
+};
+
+// Records alerts instead of showing them.
+class RecordingAlertPresenter : public AlertPresenter
+{
+public:
+    void present(const Alert &alert) override { alerts.append(alert); }
+    QList<Alert> alerts;
+};
+
+// Shows an alert through the installed presenter, with texts from the localisation table.
+void presentAlert(const QString &title, const QString &message, const QString &button,
+                  const QString &informativeText = QString());
+
+} // namespace qlry
