@@ -16,8 +16,12 @@ function(quillory_add_library name)
 endfunction()
 
 # One Qt Test executable per class or area, registered with ctest and run offscreen.
+# Besides LABELS, a test gets the labels in QUILLORY_TEST_LABELS, which tests/CMakeLists.txt
+# sets per folder ("core" for the layers without Widgets, "gui" for the others).
 function(quillory_add_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;LABELS" ${ARGN})
+  list(APPEND ARG_LABELS ${QUILLORY_TEST_LABELS})
+  list(REMOVE_DUPLICATES ARG_LABELS)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE Qt6::Test ${ARG_LIBS})
   quillory_target_warnings(${name})
