@@ -9,8 +9,7 @@ namespace qlry {
 
 namespace {
 
-struct Registry
-{
+struct Registry {
     QMutex mutex;
     QHash<QString, std::shared_ptr<ValueTransformer>> transformers;
     QStringList order;

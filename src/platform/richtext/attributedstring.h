@@ -33,19 +33,24 @@ public:
     Attributes attributesAtIndex(int index, TextRange *effectiveRange = nullptr) const;
     Value attributeAtIndex(const QString &name, int index, TextRange *effectiveRange = nullptr) const;
 
-    void replaceCharacters(TextRange range, const QString &text); // new text takes the attributes before it
+    // New text takes the attributes of the first replaced character; an insertion those of the
+    // character before it (after it, at the start).
+    void replaceCharacters(TextRange range, const QString &text);
     void replaceCharacters(TextRange range, const AttributedString &text);
     void setAttributes(const Attributes &attributes, TextRange range);
     void addAttribute(const QString &name, const Value &value, TextRange range);
     void addAttributes(const Attributes &attributes, TextRange range);
     void removeAttribute(const QString &name, TextRange range);
     void append(const AttributedString &other);
+    void append(const QString &text, const Attributes &attributes); // one run, merged when equal
     AttributedString substring(TextRange range) const;
 
     // Maximal runs of equal attributes over a range (the whole text when omitted).
     void enumerateRuns(const std::function<void(TextRange, const Attributes &)> &f) const;
     void enumerateRuns(TextRange range, const std::function<void(TextRange, const Attributes &)> &f) const;
     const QVector<Run> &runs() const { return m_runs; }
+    // The position of the run holding an index; -1 past the end.
+    int runIndexAtIndex(int index, int *runStart = nullptr) const;
 
     bool operator==(const AttributedString &other) const;
     bool operator!=(const AttributedString &other) const { return !(*this == other); }
@@ -53,8 +58,11 @@ public:
 private:
     void normalize();
 
+    void invalidateStarts() { m_starts.clear(); }
+
     QString m_text;
     QVector<Run> m_runs; // lengths sum to m_text.size(); adjacent runs differ
+    mutable QVector<int> m_starts; // start of each run, built on first lookup
 };
 
 } // namespace qlry

@@ -1,0 +1,96 @@
+// One keystroke in a chapter: a character typed in the middle and deleted again. The cost
+// must not grow with the chapter's length (1k words against 1M words, ~100-word paragraphs).
+#include "model/text/zwwordcountingtextstorage.h"
+
+#include "platform/richtext/textstoragemirror.h"
+
+#include <QTextDocument>
+#include <QGuiApplication>
+
+#include <benchmark/benchmark.h>
+
+using namespace qlry;
+
+namespace {
+
+qlry::AttributedString chapter(int words)
+{
+    static const QStringList vocabulary{
+        QStringLiteral("the"),   QStringLiteral("quiet"),  QStringLiteral("river"), QStringLiteral("ran,"),
+        QStringLiteral("under"), QStringLiteral("bridges"), QStringLiteral("and"),  QStringLiteral("towers;"),
+        QStringLiteral("she"),   QStringLiteral("didn't"), QStringLiteral("look"),  QStringLiteral("back.")};
+    const Attributes body{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 12})}};
+    const Attributes emphasis{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia-Italic"), 12})}};
+    AttributedString text;
+    QString paragraph;
+    for (int i = 0; i < words; ++i) {
+        paragraph += vocabulary[i % vocabulary.size()];
+        paragraph += (i % 100 == 99 || i == words - 1) ? u'\n' : u' ';
+        if (paragraph.endsWith(u'\n')) {
+            // Each paragraph has an emphasised word, so the text has many attribute runs.
+            text.append(paragraph.left(20), body);
+            text.append(paragraph.mid(20, 6), emphasis);
+            text.append(paragraph.mid(26), body);
+            paragraph.clear();
+        }
+    }
+    return text;
+}
+
+void keystroke(benchmark::State &state, ZWWordCountingTextStorage &storage)
+{
+    // Inside a word in the middle of the chapter.
+    int mid = storage.length() / 2;
+    while (mid < storage.length() && !storage.characterAtIndex(mid).isLetter())
+        ++mid;
+    const QString x = QStringLiteral("x");
+    for (auto _ : state) {
+        storage.replaceCharactersInRange(TextRange{mid, 0}, x);
+        storage.replaceCharactersInRange(TextRange{mid, 1}, QString());
+    }
+    state.counters["words"] = double(storage.wordCount());
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_Keystroke(benchmark::State &state)
+{
+    ZWWordCountingTextStorage storage(chapter(int(state.range(0))));
+    keystroke(state, storage);
+}
+
+// The same with an attached view document following every edit; not laid out, so this is
+// the mirror's own cost (Qt's layout of a shown document comes on top).
+void BM_KeystrokeWithMirror(benchmark::State &state)
+{
+    ZWWordCountingTextStorage storage(chapter(int(state.range(0))));
+    TextStorageMirror mirror(&storage);
+    keystroke(state, storage);
+}
+
+// With the mirror's document laid out at a width, as a view shows it.
+void BM_KeystrokeWithLaidOutMirror(benchmark::State &state)
+{
+    ZWWordCountingTextStorage storage(chapter(int(state.range(0))));
+    TextStorageMirror mirror(&storage);
+    mirror.document()->setTextWidth(600);
+    mirror.document()->size(); // the whole layout, once
+    keystroke(state, storage);
+}
+
+} // namespace
+
+BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWithMirror)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeWithLaidOutMirror)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char **argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QGuiApplication app(argc, argv); // the mirror's document lays out with real fonts
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,12 @@
+#include "model/filtering/qlrysmartviewoperatorsplist.h"
+
+QLRYsmartViewOperatorsPlist::QLRYsmartViewOperatorsPlist()
+{
+    setReadOnly(true);
+    setRepresentedFile(resourcePath());
+}
+
+QString QLRYsmartViewOperatorsPlist::resourcePath()
+{
+    return QStringLiteral(":/model/smartViewStrings.plist");
+}

@@ -1,0 +1,6 @@
+list(APPEND MODEL_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/zwwordcountingtextstorage.h
+    ${CMAKE_CURRENT_LIST_DIR}/zwwordcountingtextstorage.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/attributedstringutilities.h
+    ${CMAKE_CURRENT_LIST_DIR}/attributedstringutilities.cpp
+)

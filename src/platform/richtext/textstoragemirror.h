@@ -1,0 +1,77 @@
+#pragma once
+
+#include "platform/richtext/textformatconversion.h"
+#include "platform/richtext/textstoragelistener.h"
+
+#include <QSet>
+#include <QString>
+
+#include <memory>
+
+class QTextDocument;
+
+namespace qlry {
+
+class TextStorage;
+
+// One view's copy of a storage's text. Qt lays a QTextDocument out once for all widgets that
+// show it, so each view with a width of its own (a list preview, each pane of an editor, the
+// full-screen editor) shows the text through a mirror: a document of its own that follows the
+// storage edit by edit and shows the attributes as the storage reports them for display.
+//
+// Text typed into the mirror's document goes to the storage once, as one edit, and from there
+// to every other mirror; the document it came from keeps it as typed and only takes the
+// storage's attributes for it. Formatting changes made directly in the document are not taken
+// over: format through the storage.
+//
+// The document has Qt's standard layout (it reports its changes only with one), so mirrors
+// need a QGuiApplication; the storage does not. The mirror owns the document: a widget showing
+// it must let go of it before the mirror goes. The document keeps no undo stack of its own.
+class TextStorageMirror : public TextStorageListener
+{
+public:
+    TextStorageMirror();
+    explicit TextStorageMirror(TextStorage *storage);
+    ~TextStorageMirror() override;
+
+    // Shows the storage's text (one full load) and follows it from then on.
+    void attach(TextStorage *storage);
+    // Stops following; the document keeps what it shows and edits to it go nowhere.
+    void detach();
+    TextStorage *storage() const { return m_storage; }
+    bool isAttached() const { return m_storage != nullptr; }
+
+    QTextDocument *document() const { return m_document.get(); }
+
+    // Shows the display attributes of a range anew (the colours of the status list changed,
+    // say) without touching the characters.
+    void refreshDisplayAttributes(TextRange range);
+    void refreshDisplayAttributes();
+
+    // Attributes are in points; the document lays out in pixels of this many per point.
+    void setPixelsPerPoint(double pixelsPerPoint);
+    double pixelsPerPoint() const { return m_pixelsPerPoint; }
+
+    void textStorageDidProcessEditing(TextStorage &storage, const TextStorageEdit &edit) override;
+    void textStorageWillBeDestroyed(TextStorage &storage) override;
+
+private:
+    void reload();
+    void replaceFromStorage(int location, int oldLength, TextRange newRange);
+    void applyDisplayFormats(TextRange range);
+    void applyBlockFormats(TextRange range);
+    QTextCharFormat displayFormat(const Attributes &attributes);
+    void contentsChanged(int position, int removed, int added);
+
+    std::unique_ptr<QTextDocument> m_document;
+    TextStorage *m_storage = nullptr;
+    double m_pixelsPerPoint = textformat::ScreenPixelsPerPoint;
+    bool m_applying = false; // our own changes to the document, not to be sent back
+    // Edits forwarded from this document, until the storage reports them back.
+    int m_echoCount = 0;
+    int m_echoDelta = 0;
+    TextStorageEdit m_echo;
+    QSet<QString> m_imageNames;
+};
+
+} // namespace qlry
