@@ -1,5 +1,5 @@
 # Shortcuts for people who have make; quillory.sh does the work and needs only bash.
-.PHONY: run test asan bench fuzz
+.PHONY: run test asan bench fuzz package
 
 run:
 	./quillory.sh run
@@ -15,3 +15,6 @@ bench:
 
 fuzz:
 	./quillory.sh fuzz $(FUZZ_TARGET) $(FUZZ_SECONDS)
+
+package:
+	./quillory.sh package

@@ -17,7 +17,8 @@ Usage: ./quillory.sh COMMAND [ARGS...]
                           JSON results go to build/bench/bench-results/
   fuzz [target] [secs]    build the libFuzzer targets with clang and run one or all of them
                           (default: all, 60 seconds each)
-  package                 not available yet
+  package                 build in release mode and make the Debian package
+                          build/package/quillory_<version>_<arch>.deb (cpack)
 
 Every command first installs what packages.txt lists and the machine lacks (apt-get).
 Set QUILLORY_SKIP_INSTALL=1 to skip that step.
@@ -160,6 +161,21 @@ cmd_fuzz() {
     return $status
 }
 
+cmd_package() {
+    [ $# -eq 0 ] || die "package: no arguments expected"
+    install_missing_packages
+    configure_and_build package
+    say "Packaging"
+    local dir="$BUILD/package" deb
+    rm -f "$dir"/quillory_*.deb
+    (cd "$ROOT" && cpack --preset package)
+    for deb in "$dir"/quillory_*.deb; do
+        [ -f "$deb" ] || die "package: cpack wrote no package to $dir"
+        say "Package: $deb"
+        say "Install it with: sudo apt-get install $deb"
+    done
+}
+
 main() {
     [ $# -gt 0 ] || { usage; exit 2; }
     local command=$1
@@ -170,7 +186,7 @@ main() {
         asan) cmd_asan "$@" ;;
         bench) cmd_bench "$@" ;;
         fuzz) cmd_fuzz "$@" ;;
-        package) die "package: not available yet" ;;
+        package) cmd_package "$@" ;;
         -h | --help | help) usage ;;
         *) usage >&2; exit 2 ;;
     esac

@@ -4,8 +4,8 @@
 
 #include "platform/richtext/textstoragemirror.h"
 
-#include <QTextDocument>
 #include <QGuiApplication>
+#include <QTextDocument>
 
 #include <benchmark/benchmark.h>
 
@@ -13,19 +13,19 @@ using namespace qlry;
 
 namespace {
 
-qlry::AttributedString chapter(int words)
+qlry::AttributedString chapter(int words, int wordsPerParagraph = 100)
 {
-    static const QStringList vocabulary{
-        QStringLiteral("the"),   QStringLiteral("quiet"),  QStringLiteral("river"), QStringLiteral("ran,"),
-        QStringLiteral("under"), QStringLiteral("bridges"), QStringLiteral("and"),  QStringLiteral("towers;"),
-        QStringLiteral("she"),   QStringLiteral("didn't"), QStringLiteral("look"),  QStringLiteral("back.")};
+    static const QStringList vocabulary{QStringLiteral("the"),    QStringLiteral("quiet"),   QStringLiteral("river"),
+                                        QStringLiteral("ran,"),   QStringLiteral("under"),   QStringLiteral("bridges"),
+                                        QStringLiteral("and"),    QStringLiteral("towers;"), QStringLiteral("she"),
+                                        QStringLiteral("didn't"), QStringLiteral("look"),    QStringLiteral("back.")};
     const Attributes body{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 12})}};
     const Attributes emphasis{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia-Italic"), 12})}};
     AttributedString text;
     QString paragraph;
     for (int i = 0; i < words; ++i) {
         paragraph += vocabulary[i % vocabulary.size()];
-        paragraph += (i % 100 == 99 || i == words - 1) ? u'\n' : u' ';
+        paragraph += (i % wordsPerParagraph == wordsPerParagraph - 1 || i == words - 1) ? u'\n' : u' ';
         if (paragraph.endsWith(u'\n')) {
             // Each paragraph has an emphasised word, so the text has many attribute runs.
             text.append(paragraph.left(20), body);
@@ -58,6 +58,14 @@ void BM_Keystroke(benchmark::State &state)
     keystroke(state, storage);
 }
 
+// A chapter that is one long paragraph: the recount reads a window around the edit.
+void BM_KeystrokeOneParagraph(benchmark::State &state)
+{
+    const int words = int(state.range(0));
+    ZWWordCountingTextStorage storage(chapter(words, words));
+    keystroke(state, storage);
+}
+
 // The same with an attached view document following every edit; not laid out, so this is
 // the mirror's own cost (Qt's layout of a shown document comes on top).
 void BM_KeystrokeWithMirror(benchmark::State &state)
@@ -80,6 +88,7 @@ void BM_KeystrokeWithLaidOutMirror(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_Keystroke)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_KeystrokeOneParagraph)->Arg(1000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeWithMirror)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_KeystrokeWithLaidOutMirror)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMicrosecond);
 

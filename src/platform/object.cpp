@@ -191,6 +191,15 @@ private:
     Value m_cached;
 };
 
+// Drops one entry for the object from an observer's list. Searching from the back makes
+// tearing down many registrations linear: the newest are usually removed first.
+static void forgetOne(std::vector<Object *> &observed, const Object *object)
+{
+    auto pos = std::find(observed.rbegin(), observed.rend(), object);
+    if (pos != observed.rend())
+        observed.erase(std::next(pos).base());
+}
+
 ObservingOptions ObservationInfo::optionsForKey(const QString &key) const
 {
     ObservingOptions o = 0;
@@ -220,11 +229,8 @@ void Observer::stopObservingAll()
                 ++it;
             }
         }
-        for (size_t i = 0; i < gone.size(); ++i) {
-            auto pos = std::find(m_observed.begin(), m_observed.end(), o);
-            if (pos != m_observed.end())
-                m_observed.erase(pos);
-        }
+        for (size_t i = 0; i < gone.size(); ++i)
+            forgetOne(m_observed, o);
         if (m_observed.size() == before) // cannot happen; never loop forever
             m_observed.pop_back();
     }
@@ -240,12 +246,8 @@ Object::~Object()
     if (!m_observation)
         return;
     auto regs = std::move(m_observation->registrations);
-    for (auto &r : regs) {
-        auto &list = r->observer->m_observed;
-        auto pos = std::find(list.begin(), list.end(), this);
-        if (pos != list.end())
-            list.erase(pos);
-    }
+    for (auto &r : regs)
+        forgetOne(r->observer->m_observed, this);
     regs.clear();
 }
 
@@ -393,11 +395,8 @@ void Object::removeObserver(Observer *observer, const QString &keyPath, void *co
             ++it;
         }
     }
-    for (size_t i = 0; i < gone.size(); ++i) {
-        auto pos = std::find(observer->m_observed.begin(), observer->m_observed.end(), this);
-        if (pos != observer->m_observed.end())
-            observer->m_observed.erase(pos);
-    }
+    for (size_t i = 0; i < gone.size(); ++i)
+        forgetOne(observer->m_observed, this);
 }
 
 bool Object::hasObservers() const

@@ -293,7 +293,7 @@ Result<void> writeFile(const Value &root, const QString &path)
     if (!file.open(QIODevice::WriteOnly))
         return error(WriteFailed,
                      QStringLiteral("The file “%1” could not be written: %2").arg(path, file.errorString()));
-    if (file.write(*data) != data->size() || !file.commit())
+    if (file.write(*data) != data->size() || !file.flush() || !file.commit())
         return error(WriteFailed,
                      QStringLiteral("The file “%1” could not be written: %2").arg(path, file.errorString()));
     return Result<void>::success();

@@ -47,13 +47,13 @@ void registerArchiveClasses()
             QStringLiteral("QLRYcustomObjectContainer"), {QStringLiteral("QLRYcustomObjectContainer"), nsObject});
     qlry::ArchiveClassTable::registerClass<QLRYfilter>(QStringLiteral("QLRYfilter"),
                                                        {QStringLiteral("QLRYfilter"), nsObject});
-    // The chapter text, once its storage archives itself; until then it is read as plain rich
-    // text and turned into a storage by the chapter.
-    if constexpr (std::is_base_of_v<qlry::Coding, ZWWordCountingTextStorage>)
-        qlry::ArchiveClassTable::registerClass<ZWWordCountingTextStorage>(
-                QStringLiteral("ZWWordCountingTextStorage"),
-                {QStringLiteral("ZWWordCountingTextStorage"), QStringLiteral("NSTextStorage"),
-                 QStringLiteral("NSMutableAttributedString"), QStringLiteral("NSAttributedString"), nsObject});
+    // The chapter text. No cycles pass through it, and it must be complete when the chapter
+    // takes it, so it is never deferred.
+    qlry::ArchiveClassTable::registerClass<ZWWordCountingTextStorage>(
+            QStringLiteral("ZWWordCountingTextStorage"),
+            {QStringLiteral("ZWWordCountingTextStorage"), QStringLiteral("NSTextStorage"),
+             QStringLiteral("NSMutableAttributedString"), QStringLiteral("NSAttributedString"), nsObject},
+            /*acceptsSubclasses=*/false, /*allowsCycles=*/false);
 }
 
 } // namespace

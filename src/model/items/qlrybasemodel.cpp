@@ -34,7 +34,7 @@ const qlry::ClassInfo &QLRYbaseModel::staticClassInfo()
     return info;
 }
 
-QLRYbaseModel::QLRYbaseModel() : m_uid(generateUUID()), m_creationDate(QDateTime::currentDateTime()) {}
+QLRYbaseModel::QLRYbaseModel() : m_uid(generateUUID()), m_creationDate(QDateTime::currentDateTimeUtc()) {}
 
 QLRYbaseModel::~QLRYbaseModel() = default;
 
@@ -76,7 +76,7 @@ void QLRYbaseModel::setUid(const Value &uid)
 Value QLRYbaseModel::creationDate()
 {
     if (m_creationDate.isNothing())
-        m_creationDate = Value(QDateTime::currentDateTime());
+        m_creationDate = Value(QDateTime::currentDateTimeUtc());
     return m_creationDate;
 }
 
@@ -164,7 +164,7 @@ void QLRYbaseModel::setValueForKey(const Value &value, const QString &key)
     const Value old = valueForKey(key);
     if (value.isSomething() && old.isSomething() && !value.isEqualTo(old) && key != QLatin1String("lastModifiedDate")
         && mutableKeysOfClass().contains(key))
-        setLastModifiedDate(Value(QDateTime::currentDateTime()));
+        setLastModifiedDate(Value(QDateTime::currentDateTimeUtc()));
     const bool unchanged = value.isEqualTo(valueForKey(key));
     qlry::Object::setValueForKey(value, key);
     if (!unchanged && !noPropertyChangeNotificationKeysOfClass().contains(key))

@@ -118,14 +118,8 @@ void QLRYchapter::setTextValue(const Value &text)
 
 Value QLRYchapter::encodedValueForKey(const QString &key)
 {
-    if (key == QLatin1String("text")) {
-        const std::shared_ptr<ZWWordCountingTextStorage> storage = text();
-        // A storage that cannot archive itself is written as plain rich text, which reads
-        // back into a word-counting storage: the text is never lost on a save.
-        if (!dynamic_cast<qlry::Coding *>(storage.get()))
-            return Value(qlry::AttributedStringObject::make(storage->attributedString(), true));
-        return Value(storage);
-    }
+    if (key == QLatin1String("text"))
+        return Value(text()); // archived under "ZWWordCountingTextStorage"
     return QLRYbaseModel::encodedValueForKey(key);
 }
 

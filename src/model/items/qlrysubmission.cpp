@@ -38,7 +38,7 @@ void QLRYsubmission::setField(Field f, const Value &v)
 Value QLRYsubmission::dateSubmitted()
 {
     if (m_dateSubmitted.isNothing())
-        m_dateSubmitted = Value(QDateTime::currentDateTime());
+        m_dateSubmitted = Value(QDateTime::currentDateTimeUtc());
     return m_dateSubmitted;
 }
 

@@ -1,5 +1,6 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
+#include "platform/archive/attributedstringcoding.h"
 #include "platform/notificationcenter.h"
 #include "platform/text/wordboundaries.h"
 
@@ -26,11 +27,17 @@ ZWWordCountingTextStorage::DefaultFontLookup &defaultFontLookup()
 bool isHardSeparator(QChar c)
 {
     switch (c.unicode()) {
-    case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
-    case 0x0085: case 0x2028: case 0x2029: case 0x3000:
-        return true;
-    default:
-        return false;
+    case u' ':
+    case u'\t':
+    case u'\n':
+    case u'\v':
+    case u'\f':
+    case u'\r':
+    case 0x0085:
+    case 0x2028:
+    case 0x2029:
+    case 0x3000: return true;
+    default: return false;
     }
 }
 
@@ -48,11 +55,12 @@ constexpr int WindowMargin = 1024;
 const ClassInfo &ZWWordCountingTextStorage::staticClassInfo()
 {
     static const ClassInfo info = ClassInfo::build<ZWWordCountingTextStorage>(
-        QStringLiteral("ZWWordCountingTextStorage"), &TextStorage::staticClassInfo(),
-        [](PropertyBuilder<ZWWordCountingTextStorage> &b) {
-            b.property("wordCount", &ZWWordCountingTextStorage::wordCount, &ZWWordCountingTextStorage::setWordCount);
-            b.readOnly("previousWordCount", &ZWWordCountingTextStorage::previousWordCount);
-        });
+            QStringLiteral("ZWWordCountingTextStorage"), &TextStorage::staticClassInfo(),
+            [](PropertyBuilder<ZWWordCountingTextStorage> &b) {
+                b.property("wordCount", &ZWWordCountingTextStorage::wordCount,
+                           &ZWWordCountingTextStorage::setWordCount);
+                b.readOnly("previousWordCount", &ZWWordCountingTextStorage::previousWordCount);
+            });
     return info;
 }
 
@@ -65,6 +73,27 @@ ZWWordCountingTextStorage::ZWWordCountingTextStorage(const AttributedString &tex
 ZWWordCountingTextStorage::ZWWordCountingTextStorage(const AttributedString &text, quint32 wordCount)
     : TextStorage(text), m_wordCount(wordCount)
 {}
+
+void ZWWordCountingTextStorage::encodeWithCoder(KeyedArchiver &coder)
+{
+    encodeAttributedStringKeys(coder, attributedString());
+}
+
+void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
+{
+    const AttributedString text = decodeAttributedStringKeys(coder);
+    // The base primitives: no recount per edit and no statistics notification.
+    beginEditing();
+    TextStorage::replaceCharactersInRange(TextRange{0, length()}, text.string());
+    int pos = 0;
+    for (const AttributedString::Run &run : text.runs()) {
+        TextStorage::setAttributes(run.attributes, TextRange{pos, run.length});
+        pos += run.length;
+    }
+    endEditing();
+    m_wordCount = qlry::wordCount(text.string());
+    m_previousWordCount = 0;
+}
 
 void ZWWordCountingTextStorage::setWordCount(quint32 count)
 {
@@ -92,8 +121,7 @@ TextRange ZWWordCountingTextStorage::wordRangeForCharRange(TextRange range) cons
     range.length = std::clamp(range.length, 0, n - range.location);
     // The forward boundary from the end may be the start of the next paragraph.
     const TextRange p = paragraphRangeForRange(TextRange{range.location, range.length + 1});
-    const TextRange w =
-        qlry::wordRangeForCharRange(substring(p), TextRange{range.location - p.location, range.length});
+    const TextRange w = qlry::wordRangeForCharRange(substring(p), TextRange{range.location - p.location, range.length});
     return {w.location + p.location, w.length};
 }
 

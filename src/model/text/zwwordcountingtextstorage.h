@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/archive/coding.h"
 #include "platform/font.h"
 #include "platform/richtext/textstorage.h"
 
@@ -10,8 +11,8 @@
 
 // Posted on the default notification center after every character edit of a chapter text,
 // with the storage as object; receivers read wordCount() - previousWordCount().
-inline const QString ZWTextStorageStatisticsDidChangeNotification =
-    QStringLiteral("ZWTextStorageStatisticsDidChangeNotification");
+inline const QString ZWTextStorageStatisticsDidChangeNotification
+        = QStringLiteral("ZWTextStorageStatisticsDidChangeNotification");
 
 // The text-status mark: its value is a status name from the user's status list, shown as a
 // background colour that is never stored.
@@ -19,7 +20,7 @@ inline const QString QLRYtextStatusAttribute = QStringLiteral("QLRYtextStatusAtt
 
 // A chapter's text with a running word count. A character edit recounts only the words of the
 // paragraphs it touches, so a keystroke costs the same in a short and in a long chapter.
-class ZWWordCountingTextStorage : public qlry::TextStorage
+class ZWWordCountingTextStorage : public qlry::TextStorage, public qlry::Coding
 {
     QLRY_OBJECT(ZWWordCountingTextStorage)
 
@@ -55,6 +56,11 @@ public:
     // Removes the attachment attribute from every character of the range that is not an
     // attachment character. Attachments are never added.
     void fixAttachmentAttributeInRange(qlry::TextRange range);
+
+    // Archived as an attributed string under its own class name. Reading counts the whole
+    // text once and announces nothing: opening a project is not typing.
+    void encodeWithCoder(qlry::KeyedArchiver &coder) override;
+    void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 
     static void setStatusColorLookup(StatusColorLookup lookup);
     static void setDefaultFontLookup(DefaultFontLookup lookup);

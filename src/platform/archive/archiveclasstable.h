@@ -27,9 +27,9 @@ struct ArchiveClass
     bool allowsCycles = true;
 };
 
-// Archive names of the classes that can be written and read. Foundation's containers and
+// Archive names of the classes that can be written and read. The platform's containers and
 // values (strings, numbers, data, dates, arrays, sets, dictionaries, URLs, UUIDs, null) and
-// AppKit's rich-text values (fonts, colours, paragraph styles, attachments, images) are built
+// its rich-text values (fonts, colours, paragraph styles, attachments, images) are built
 // into the archiver and unarchiver; attributed strings ("NSAttributedString",
 // "NSMutableAttributedString", "NSTextStorage") are registered here as AttributedStringObject.
 class ArchiveClassTable
@@ -57,7 +57,7 @@ public:
     // by "NSObject".
     static QStringList chainForName(const QString &name);
 
-    // Whether a "$classname" is one of the Foundation/AppKit classes built into the coders.
+    // Whether a "$classname" is one of the platform classes built into the coders.
     static bool isBuiltInClassName(const QString &name);
 };
 

@@ -12,7 +12,7 @@ class KeyedArchiver;
 class KeyedUnarchiver;
 class TextAttachment;
 
-// Internal to the archive folder: the Foundation and AppKit classes the coders know themselves.
+// Internal to the archive folder: the platform's container and value classes that the coders know themselves.
 namespace builtin {
 
 enum class Kind {

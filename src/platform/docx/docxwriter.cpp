@@ -435,9 +435,11 @@ Result<void> writeDocx(const AttributedString &text, const QString &path)
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return writeError(file.errorString());
-    if (file.write(*data) != data->size()) {
+    // flush() reports a failed write that commit() would not (the buffer is written on close).
+    if (file.write(*data) != data->size() || !file.flush()) {
+        const QString reason = file.errorString();
         file.cancelWriting();
-        return writeError(file.errorString());
+        return writeError(reason);
     }
     if (!file.commit())
         return writeError(file.errorString());

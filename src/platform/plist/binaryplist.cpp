@@ -379,9 +379,10 @@ private:
 };
 
 // ---------------------------------------------------------------------------------------------
-// Writer. The output follows Core Foundation's: objects numbered as they are first reached, keys of a dictionary before its
-// values, equal strings/numbers/data/dates/UIDs written once, containers never shared, integers
-// and references in their shortest size, reals as 8 bytes.
+// Writer. The output is laid out as existing project files are: objects numbered as they are
+// first reached, keys of a dictionary before its values, equal strings/numbers/data/dates/UIDs
+// written once, containers never shared, integers and references in their shortest size, reals
+// as 8 bytes.
 
 class Writer
 {

@@ -92,8 +92,8 @@ Value AttributedString::attributeAtIndex(const QString &name, int index, TextRan
 void AttributedString::replaceCharacters(TextRange range, const QString &text)
 {
     range = clamp(range, length());
-    const Attributes attrs = attributesAtIndex(range.length > 0 || range.location == 0 ? range.location
-                                                                                        : range.location - 1);
+    const Attributes attrs
+            = attributesAtIndex(range.length > 0 || range.location == 0 ? range.location : range.location - 1);
     replaceCharacters(range, AttributedString(text, attrs));
 }
 

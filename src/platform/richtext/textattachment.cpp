@@ -7,10 +7,10 @@ namespace qlry {
 const ClassInfo &TextAttachment::staticClassInfo()
 {
     static const ClassInfo info = ClassInfo::build<TextAttachment>(
-        QStringLiteral("TextAttachment"), &Object::staticClassInfo(), [](PropertyBuilder<TextAttachment> &b) {
-            b.property("fileName", &TextAttachment::fileName, &TextAttachment::setFileName);
-            b.property("contents", &TextAttachment::contents, &TextAttachment::setContents);
-        });
+            QStringLiteral("TextAttachment"), &Object::staticClassInfo(), [](PropertyBuilder<TextAttachment> &b) {
+                b.property("fileName", &TextAttachment::fileName, &TextAttachment::setFileName);
+                b.property("contents", &TextAttachment::contents, &TextAttachment::setContents);
+            });
     return info;
 }
 

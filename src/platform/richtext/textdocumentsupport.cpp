@@ -93,17 +93,15 @@ QString text(const QTextDocument &document, TextRange range, bool plainBreaks)
         const int from = std::max(range.location, start);
         const int to = std::min(end, separator);
         if (to > from && (to - from) * 2 < b.length() && b.length() > 4096) {
-            // A small part of a long paragraph: copy only the fragments that hold it.
-            int pos = start;
-            for (auto it = b.begin(); !it.atEnd() && pos < to; ++it) {
-                const QTextFragment f = it.fragment();
-                const int fl = f.length();
-                if (pos + fl > from) {
-                    const int s = std::max(from, pos), e = std::min(to, pos + fl);
-                    out += QStringView(f.text()).mid(s - pos, e - s);
-                }
-                pos += fl;
-            }
+            // A small part of a long paragraph: a selection copies only that part, where the
+            // block's text would copy all of it. The cursor only reads; inside an edit block
+            // it does not ask for a layout either.
+            QTextCursor c(const_cast<QTextDocument *>(&document));
+            c.beginEditBlock();
+            c.setPosition(from);
+            c.setPosition(to, QTextCursor::KeepAnchor);
+            out += c.selectedText();
+            c.endEditBlock();
         } else if (to > from) {
             if (from == start && to == separator)
                 out += b.text();

@@ -39,8 +39,7 @@ QString linkHref(const Value &link)
     case Value::Kind::Url: return link.toUrl().toString();
     case Value::Kind::String: return link.toString();
     case Value::Kind::Object:
-    case Value::Kind::Dictionary:
-        return QStringLiteral("x-qlry-object:%1").arg(quintptr(link.toObject().get()), 0, 16);
+    case Value::Kind::Dictionary: return QStringLiteral("x-qlry-object:%1").arg(quintptr(link.toObject().get()), 0, 16);
     default: return {};
     }
 }

@@ -16,7 +16,7 @@ inline constexpr double ScreenPixelsPerPoint = 96.0 / 72.0;
 // Extra properties of a shown character or block.
 enum Property : int {
     LinkValueProperty = QTextFormat::UserProperty + 0x5180, // the link attribute's Value
-    ParagraphStyleProperty,                                  // the exact ParagraphStyle (as a Value)
+    ParagraphStyleProperty,                                 // the exact ParagraphStyle (as a Value)
 };
 
 // A font named as the archive names it ("Helvetica-BoldOblique"): family, weight and slant.

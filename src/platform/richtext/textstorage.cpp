@@ -26,10 +26,10 @@ void TextStorageListener::stopListeningAll()
 const ClassInfo &TextStorage::staticClassInfo()
 {
     static const ClassInfo info = ClassInfo::build<TextStorage>(
-        QStringLiteral("TextStorage"), &Object::staticClassInfo(), [](PropertyBuilder<TextStorage> &b) {
-            b.readOnly("string", &TextStorage::string);
-            b.readOnly("length", &TextStorage::length);
-        });
+            QStringLiteral("TextStorage"), &Object::staticClassInfo(), [](PropertyBuilder<TextStorage> &b) {
+                b.readOnly("string", &TextStorage::string);
+                b.readOnly("length", &TextStorage::length);
+            });
     return info;
 }
 

@@ -12,8 +12,7 @@ class TextStorage;
 // What changed in an editing pass: a bit set of TextStorage::EditedCharacters and
 // TextStorage::EditedAttributes, the changed range in the text after the pass and the change
 // in length. The range before the pass was {range.location, range.length - changeInLength}.
-struct TextStorageEdit
-{
+struct TextStorageEdit {
     unsigned mask = 0;
     TextRange range;
     int changeInLength = 0;

@@ -184,10 +184,11 @@ void TextStorageMirror::applyBlockFormats(TextRange range)
         // A paragraph takes the style of its first character; an empty last one that of the
         // line break before it.
         const int index = b.position() < n ? b.position() : b.position() - 1;
-        const Value style = index >= 0 ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle) : Value();
+        const Value style
+                = index >= 0 ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle) : Value();
         QTextBlockFormat f = style.kind() == Value::Kind::ParagraphStyle
-            ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
-            : QTextBlockFormat();
+                ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
+                : QTextBlockFormat();
         // The block format also remembers the line break that began the block.
         const QChar separator = b.position() > 0 ? m_storage->characterAtIndex(b.position() - 1) : QChar();
         if (separator == u'\r' || separator == QChar::ParagraphSeparator)
@@ -219,8 +220,8 @@ void TextStorageMirror::textStorageDidProcessEditing(TextStorage &storage, const
         return;
     if (edit.mask & TextStorage::EditedCharacters) {
         if (m_echoCount > 0) {
-            const bool exact = m_echoCount == 1 && edit.range == m_echo.range
-                && edit.changeInLength == m_echo.changeInLength;
+            const bool exact
+                    = m_echoCount == 1 && edit.range == m_echo.range && edit.changeInLength == m_echo.changeInLength;
             // This document already holds what it sent; the rest of the pass is applied over it.
             const int oldLength = edit.range.length - edit.changeInLength + m_echoDelta;
             m_echoCount = 0;

@@ -120,9 +120,11 @@ bool SoundService::openContext()
     ca_context *context = nullptr;
     int status = ca_context_create(&context);
     if (status == CA_SUCCESS) {
+        // The theme availableSoundNames() lists, whatever theme the desktop prefers.
+        const QByteArray theme = themeName().toUtf8();
         status = ca_context_change_props(context, CA_PROP_APPLICATION_NAME, "Quillory", CA_PROP_APPLICATION_ID,
                                          applicationId, CA_PROP_APPLICATION_ICON_NAME, applicationId,
-                                         CA_PROP_CANBERRA_XDG_THEME_NAME, "freedesktop",
+                                         CA_PROP_CANBERRA_XDG_THEME_NAME, theme.constData(),
                                          static_cast<const char *>(nullptr));
     }
     if (status == CA_SUCCESS)

@@ -1,6 +1,9 @@
+#include "model/items/modelregistration.h"
 #include "model/text/attributedstringutilities.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
+#include "platform/archive/keyedarchiver.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/notificationcenter.h"
 #include "platform/richtext/textattachment.h"
 #include "platform/text/wordboundaries.h"
@@ -13,8 +16,7 @@ using namespace qlry;
 namespace {
 
 // Counts the statistics notifications of one storage.
-struct NotificationCount
-{
+struct NotificationCount {
     explicit NotificationCount(const Object *storage)
         : token(NotificationCenter::defaultCenter().addObserver(ZWTextStorageStatisticsDidChangeNotification, storage,
                                                                 [this](const Notification &) { ++count; }))
@@ -48,6 +50,31 @@ private slots:
         // A given count is taken as it stands.
         QCOMPARE(ZWWordCountingTextStorage(text, 99).wordCount(), 99u);
         QCOMPARE(ZWWordCountingTextStorage(AttributedString(QStringLiteral(" -- ... * !"))).wordCount(), 0u);
+    }
+
+    // The chapter text is archived under its own class name and read back counted, without
+    // the statistics notification that typing posts.
+    void archivedUnderItsOwnName()
+    {
+        registerModelClasses();
+        AttributedString text(QStringLiteral("Once upon a time\nthere was "));
+        text.append(QStringLiteral("a storage"), {{QLRYtextStatusAttribute, Value("Draft")}});
+        const auto original = ZWWordCountingTextStorage::make(text);
+        const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(Value(original));
+        QVERIFY(bytes.contains("ZWWordCountingTextStorage"));
+        QVERIFY(bytes.contains("NSTextStorage"));
+
+        int notifications = 0;
+        NotificationToken token = NotificationCenter::defaultCenter().addObserver(
+            ZWTextStorageStatisticsDidChangeNotification, nullptr, [&](const Notification &) { ++notifications; });
+        const Result<Value> back = KeyedUnarchiver::unarchiveObjectWithData(bytes);
+        QVERIFY2(back.ok(), qPrintable(back.errorString()));
+        const auto storage = back->as<ZWWordCountingTextStorage>();
+        QVERIFY(storage);
+        QCOMPARE(notifications, 0);
+        QCOMPARE(storage->wordCount(), 8u);
+        QCOMPARE(storage->previousWordCount(), 0u);
+        QCOMPARE(storage->attributedString(), original->attributedString());
     }
 
     void countsFollowEdits_data()
@@ -92,9 +119,16 @@ private slots:
     void runningCountStaysExact()
     {
         QRandomGenerator rng(4711);
-        const QStringList pieces{QStringLiteral("a"), QStringLiteral(" "), QStringLiteral("word "), QStringLiteral("\n"),
-                                 QStringLiteral("-"), QStringLiteral("'s"), QStringLiteral("3.5"), QStringLiteral("é"),
-                                 QStringLiteral("\u6f22\u5b57"), QStringLiteral(" two words\nand more")};
+        const QStringList pieces{QStringLiteral("a"),
+                                 QStringLiteral(" "),
+                                 QStringLiteral("word "),
+                                 QStringLiteral("\n"),
+                                 QStringLiteral("-"),
+                                 QStringLiteral("'s"),
+                                 QStringLiteral("3.5"),
+                                 QStringLiteral("é"),
+                                 QStringLiteral("\u6f22\u5b57"),
+                                 QStringLiteral(" two words\nand more")};
         ZWWordCountingTextStorage storage{AttributedString(QStringLiteral("The start of a chapter.\nSecond line."))};
         for (int step = 0; step < 500; ++step) {
             const int n = storage.length();
@@ -121,6 +155,13 @@ private slots:
         }
         storage.replaceCharactersInRange(TextRange{4000, 4000}, QStringLiteral("\u6f22\u5b57\u6f22\u5b57"));
         QCOMPARE(storage.wordCount(), qlry::wordCount(storage.string()));
+
+        // No white space anywhere near the edit: the whole paragraph is recounted.
+        ZWWordCountingTextStorage unbroken{AttributedString(QString(6000, u'a') + QStringLiteral(" b"))};
+        unbroken.insertString(QStringLiteral(" "), 3000);
+        QCOMPARE(unbroken.wordCount(), 3u);
+        unbroken.deleteCharactersInRange(TextRange{3000, 1});
+        QCOMPARE(unbroken.wordCount(), 2u);
     }
 
     void attributeEditsAreNotCounted()
@@ -135,7 +176,9 @@ private slots:
         QCOMPARE(storage.wordCount(), 3u);
         QCOMPARE(storage.previousWordCount(), 2u);
         // An attributed paste is one character edit.
-        storage.replaceCharactersInRange(TextRange{4, 0}, AttributedString(QStringLiteral(" and a half"), {{TextAttribute::Underline, Value(1)}}));
+        storage.replaceCharactersInRange(
+                TextRange{4, 0},
+                AttributedString(QStringLiteral(" and a half"), {{TextAttribute::Underline, Value(1)}}));
         QCOMPARE(notes.count, 1);
         QCOMPARE(storage.wordCount(), 6u);
     }
@@ -168,7 +211,8 @@ private slots:
         QTest::newRow("from inside a word") << 8 << 4 << 2 << 6 << 18;
         QTest::newRow("across the line break") << 3 << 10 << 3 << 0 << 18;
         QTest::newRow("empty range") << 3 << 0 << 0 << 0 << 6;
-        QTest::newRow("not found") << int(TextRange::NotFound) << 0 << 0 << int(TextRange::NotFound) << int(TextRange::NotFound);
+        QTest::newRow("not found") << int(TextRange::NotFound) << 0 << 0 << int(TextRange::NotFound)
+                                   << int(TextRange::NotFound);
     }
     void rangeQueries()
     {
@@ -184,21 +228,23 @@ private slots:
 
     void reportedAttributes()
     {
-        ZWWordCountingTextStorage::setStatusColorLookup([](const QString &status) {
-            return status == QLatin1String("Draft") ? QColor(Qt::yellow) : QColor();
-        });
+        ZWWordCountingTextStorage::setStatusColorLookup(
+                [](const QString &status) { return status == QLatin1String("Draft") ? QColor(Qt::yellow) : QColor(); });
         ZWWordCountingTextStorage::setDefaultFontLookup([] { return Font{QStringLiteral("Georgia"), 0}; });
         const Font helvetica{QStringLiteral("Helvetica"), 14};
         AttributedString text(QStringLiteral("nofont "), {{TextAttribute::Underline, Value(1)}});
-        text.append(QStringLiteral("draft "), {{TextAttribute::Font, Value(helvetica)},
-                                               {QLRYtextStatusAttribute, QStringLiteral("Draft")},
-                                               {TextAttribute::BackgroundColor, Value(QColor(Qt::blue))}});
-        text.append(QStringLiteral("gone"), {{TextAttribute::Font, Value(helvetica)}, {QLRYtextStatusAttribute, QStringLiteral("Removed")}});
+        text.append(QStringLiteral("draft "),
+                    {{TextAttribute::Font, Value(helvetica)},
+                     {QLRYtextStatusAttribute, QStringLiteral("Draft")},
+                     {TextAttribute::BackgroundColor, Value(QColor(Qt::blue))}});
+        text.append(QStringLiteral("gone"),
+                    {{TextAttribute::Font, Value(helvetica)}, {QLRYtextStatusAttribute, QStringLiteral("Removed")}});
         ZWWordCountingTextStorage storage(text);
 
         // No font: only the default font is reported, the run's other attributes are not.
         TextRange r;
-        QCOMPARE(storage.attributesAtIndex(2, &r), (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})}}));
+        QCOMPARE(storage.attributesAtIndex(2, &r),
+                 (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})}}));
         QCOMPARE(r, (TextRange{0, 7}));
         // A known status shows its colour in place of a stored background.
         QCOMPARE(storage.attributesAtIndex(8).value(TextAttribute::BackgroundColor).toColor(), QColor(Qt::yellow));
@@ -216,7 +262,8 @@ private slots:
     {
         const auto att = TextAttachment::make(QStringLiteral("a.png"), QByteArray());
         const Attributes withAttachment{{TextAttribute::Attachment, Value(att)}, {TextAttribute::Underline, Value(1)}};
-        ZWWordCountingTextStorage storage{AttributedString(QStringLiteral("ab") + QChar(AttachmentCharacter) + QStringLiteral("cd"))};
+        ZWWordCountingTextStorage storage{
+                AttributedString(QStringLiteral("ab") + QChar(AttachmentCharacter) + QStringLiteral("cd"))};
         // The attribute given to a whole range stays only on the attachment character.
         storage.setAttributes(withAttachment, TextRange{0, 5});
         QVERIFY(!storage.storedAttributesAtIndex(0).contains(TextAttribute::Attachment));
@@ -260,7 +307,8 @@ private slots:
         QFETCH(int, length);
         AttributedString s(QStringLiteral("plain linked plain"));
         s.addAttribute(TextAttribute::Link, QUrl(QStringLiteral("https://example.org")), TextRange{6, 6});
-        QTEST(AttributedStringUtilities::attributeExistsInRange(s, TextAttribute::Link, TextRange{location, length}), "exists");
+        QTEST(AttributedStringUtilities::attributeExistsInRange(s, TextAttribute::Link, TextRange{location, length}),
+              "exists");
         QCOMPARE(AttributedStringUtilities::QLRYwordCount(s), 3u);
     }
 };

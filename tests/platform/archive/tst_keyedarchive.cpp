@@ -56,7 +56,7 @@ private slots:
 
     void samplesDecode()
     {
-        // Foundation containers, null, URL relative to a URL, UUID.
+        // Containers, null, URL relative to a URL, UUID.
         QString error;
         const Value complex = decodeRoot(sampleBytes(QStringLiteral("scf_NSKeyedUnarchiver-ComplexTest.plist")), &error);
         QVERIFY2(complex.isDictionary(), qPrintable(error));

@@ -47,17 +47,36 @@ private slots:
         enum { Replace, SetRed, AddBold, RemoveColor };
         // Inserted text takes the attributes of the first replaced character, or of the one
         // before an insertion point, or of the one after it at the very start.
-        QTest::newRow("insert after red") << int(Replace) << 6 << 0 << "X" << "aaabbbXccc" << "3:{}|4:{NSColor}|3:{}";
-        QTest::newRow("insert at start") << int(Replace) << 0 << 0 << "X" << "Xaaabbbccc" << "4:{}|3:{NSColor}|3:{}";
-        QTest::newRow("replace over red start") << int(Replace) << 3 << 4 << "XY" << "aaaXYcc" << "3:{}|2:{NSColor}|2:{}";
-        QTest::newRow("delete red merges plain") << int(Replace) << 3 << 3 << "" << "aaaccc" << "6:{}";
-        QTest::newRow("range clamped at end") << int(Replace) << 8 << 50 << "" << "aaabbbcc" << "3:{}|3:{NSColor}|2:{}";
-        QTest::newRow("set red bridging") << int(SetRed) << 2 << 6 << "" << "aaabbbccc" << "2:{}|6:{NSColor}|1:{}";
-        QTest::newRow("set red everywhere is one run") << int(SetRed) << 0 << 9 << "" << "aaabbbccc" << "9:{NSColor}";
-        QTest::newRow("add bold keeps colour") << int(AddBold) << 4 << 3 << "" << "aaabbbccc"
+        QTest::newRow("insert after red") << int(Replace) << 6 << 0 << "X"
+                                          << "aaabbbXccc"
+                                          << "3:{}|4:{NSColor}|3:{}";
+        QTest::newRow("insert at start") << int(Replace) << 0 << 0 << "X"
+                                         << "Xaaabbbccc"
+                                         << "4:{}|3:{NSColor}|3:{}";
+        QTest::newRow("replace over red start") << int(Replace) << 3 << 4 << "XY"
+                                                << "aaaXYcc"
+                                                << "3:{}|2:{NSColor}|2:{}";
+        QTest::newRow("delete red merges plain") << int(Replace) << 3 << 3 << ""
+                                                 << "aaaccc"
+                                                 << "6:{}";
+        QTest::newRow("range clamped at end") << int(Replace) << 8 << 50 << ""
+                                              << "aaabbbcc"
+                                              << "3:{}|3:{NSColor}|2:{}";
+        QTest::newRow("set red bridging") << int(SetRed) << 2 << 6 << ""
+                                          << "aaabbbccc"
+                                          << "2:{}|6:{NSColor}|1:{}";
+        QTest::newRow("set red everywhere is one run") << int(SetRed) << 0 << 9 << ""
+                                                       << "aaabbbccc"
+                                                       << "9:{NSColor}";
+        QTest::newRow("add bold keeps colour") << int(AddBold) << 4 << 3 << ""
+                                               << "aaabbbccc"
                                                << "3:{}|1:{NSColor}|2:{NSColor,NSFont}|1:{NSFont}|2:{}";
-        QTest::newRow("remove colour merges") << int(RemoveColor) << 0 << 9 << "" << "aaabbbccc" << "9:{}";
-        QTest::newRow("empty range does nothing") << int(SetRed) << 1 << 0 << "" << "aaabbbccc" << "3:{}|3:{NSColor}|3:{}";
+        QTest::newRow("remove colour merges") << int(RemoveColor) << 0 << 9 << ""
+                                              << "aaabbbccc"
+                                              << "9:{}";
+        QTest::newRow("empty range does nothing") << int(SetRed) << 1 << 0 << ""
+                                                  << "aaabbbccc"
+                                                  << "3:{}|3:{NSColor}|3:{}";
     }
     void edits()
     {

@@ -11,8 +11,7 @@ const Attributes Red{{TextAttribute::ForegroundColor, Value(QColor(Qt::red))}};
 const Attributes Blue{{TextAttribute::ForegroundColor, Value(QColor(Qt::blue))}};
 const Attributes Under{{TextAttribute::Underline, Value(1)}};
 
-struct Recorder : TextStorageListener
-{
+struct Recorder : TextStorageListener {
     QList<TextStorageEdit> edits;
     bool destroyed = false;
     std::function<void(TextStorage &)> onEdit;
@@ -72,10 +71,18 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::newRow("empty") << QString();
         QTest::newRow("plain") << QStringLiteral("one two three");
-        QTest::newRow("line breaks of every kind") << QStringLiteral("a\nb\r\nc\rd") + QChar(0x2029) + QStringLiteral("e");
-        QTest::newRow("soft break and tab stay characters") << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b\tc");
+        QTest::newRow("line breaks of every kind")
+                << QStringLiteral("a\nb\r\nc\rd") + QChar(0x2029) + QStringLiteral("e");
+        QTest::newRow("soft break and tab stay characters")
+                << QStringLiteral("a") + QChar(0x2028) + QStringLiteral("b\tc");
         QTest::newRow("empty paragraphs and trailing break") << QStringLiteral("\n\na\n\n");
-        QTest::newRow("attachment and surrogates") << QStringLiteral("x") + QChar(AttachmentCharacter) + QStringLiteral("\U0001F600y");
+        QTest::newRow("attachment and surrogates")
+                << QStringLiteral("x") + QChar(AttachmentCharacter) + QStringLiteral("\U0001F600y");
+        // Parts of a long paragraph are read without copying all of it.
+        QTest::newRow("long paragraph") << (QStringLiteral("ab") + QChar(AttachmentCharacter) + QChar(0x2028)
+                                            + QStringLiteral("\tc "))
+                                                   .repeated(900)
+                        + QStringLiteral("\r\nend");
     }
     void textRoundTrips()
     {
@@ -215,9 +222,9 @@ private slots:
 
         rec.edits.clear();
         storage.beginEditing();
-        storage.insertString(QStringLiteral("ab"), 0);                 // "ab01X56789"
+        storage.insertString(QStringLiteral("ab"), 0); // "ab01X56789"
         storage.addAttribute(TextAttribute::Underline, 1, TextRange{7, 2});
-        storage.deleteCharactersInRange(TextRange{3, 1});             // "ab0X56789"
+        storage.deleteCharactersInRange(TextRange{3, 1}); // "ab0X56789"
         QVERIFY(rec.edits.isEmpty());
         storage.endEditing();
         QCOMPARE(rec.edits.size(), 1);
@@ -244,7 +251,9 @@ private slots:
         QVERIFY(storage.attributeAtIndex(QStringLiteral("shown"), 1).toBool());
         QVERIFY(storage.storedAttributeAtIndex(QStringLiteral("shown"), 1).isNothing());
         QCOMPARE(storage.attributedString(), AttributedString(QStringLiteral("abc"), Red));
-        QVERIFY(storage.displayAttributedSubstring(TextRange{0, 3}).attributesAtIndex(2).contains(QStringLiteral("shown")));
+        QVERIFY(storage.displayAttributedSubstring(TextRange{0, 3})
+                        .attributesAtIndex(2)
+                        .contains(QStringLiteral("shown")));
     }
 
     void listenersComeAndGo()

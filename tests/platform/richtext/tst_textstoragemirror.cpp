@@ -33,8 +33,7 @@ public:
     }
 };
 
-struct EditCounter : TextStorageListener
-{
+struct EditCounter : TextStorageListener {
     QList<TextStorageEdit> edits;
     void textStorageDidProcessEditing(TextStorage &, const TextStorageEdit &e) override { edits << e; }
 };
@@ -84,7 +83,8 @@ private slots:
         QCOMPARE(textOf(b.document()), storage.string());
         QVERIFY(changesA >= 3);
         QCOMPARE(formatAt(a.document(), 3).foreground().color(), QColor(Qt::red));
-        QVERIFY(!formatAt(a.document(), 9).foreground().color().isValid() || formatAt(a.document(), 9).foreground().color() != Qt::red);
+        QVERIFY(!formatAt(a.document(), 9).foreground().color().isValid()
+                || formatAt(a.document(), 9).foreground().color() != Qt::red);
     }
 
     void typedEditsGoThroughTheStorageOnce()
@@ -105,13 +105,13 @@ private slots:
         // Typed text takes the storage's attributes.
         QVERIFY(storage.attributesAtIndex(4).contains(TextAttribute::Underline));
 
-        type(b, 0, 4, QString());                     // delete a selection
+        type(b, 0, 4, QString()); // delete a selection
         {
-            QTextCursor c(b.document());              // a new paragraph
+            QTextCursor c(b.document()); // a new paragraph
             c.setPosition(10);
             c.insertBlock();
         }
-        type(a, 2, 6, QStringLiteral("replaced"));     // replace a selection
+        type(a, 2, 6, QStringLiteral("replaced")); // replace a selection
         QCOMPARE(counter.edits.size(), 4);
         QCOMPARE(storage.string().count(u'\n'), 3);
         QCOMPARE(textOf(a.document()), storage.string());
@@ -141,9 +141,15 @@ private slots:
     {
         QFETCH(quint32, seed);
         QRandomGenerator rng(seed);
-        const QStringList pieces{QStringLiteral("a"), QStringLiteral("bc "), QStringLiteral("\n"), QStringLiteral("\r"),
-                                 QString(QChar(0x2029)), QStringLiteral("x\ny"), QString()};
-        MarkingStorage storage{AttributedString(QStringLiteral("one\rtwo\nthree") + QChar(0x2029) + QStringLiteral("four"))};
+        const QStringList pieces{QStringLiteral("a"),
+                                 QStringLiteral("bc "),
+                                 QStringLiteral("\n"),
+                                 QStringLiteral("\r"),
+                                 QString(QChar(0x2029)),
+                                 QStringLiteral("x\ny"),
+                                 QString()};
+        MarkingStorage storage{
+                AttributedString(QStringLiteral("one\rtwo\nthree") + QChar(0x2029) + QStringLiteral("four"))};
         TextStorageMirror a(&storage), b(&storage);
         for (int step = 0; step < 300; ++step) {
             const int n = storage.length();
@@ -161,7 +167,9 @@ private slots:
             }
             if (textOf(a.document()) != storage.string() || textOf(b.document()) != storage.string()) {
                 if (qEnvironmentVariableIsSet("MIRROR_DEBUG"))
-                    qDebug() << textOf(a.document()) << textOf(b.document()) << storage.string() << b.document()->toRawText() << b.document()->blockCount() << b.document()->firstBlock().blockFormat().properties();
+                    qDebug() << textOf(a.document()) << textOf(b.document()) << storage.string()
+                             << b.document()->toRawText() << b.document()->blockCount()
+                             << b.document()->firstBlock().blockFormat().properties();
                 QFAIL(qPrintable(QStringLiteral("out of step after step %1").arg(step)));
             }
         }
@@ -242,12 +250,16 @@ private slots:
         QCOMPARE(second.blockFormat().alignment(), Qt::AlignHCenter);
         QCOMPARE(second.blockFormat().textIndent(), 28.0);
         QCOMPARE(second.blockFormat().bottomMargin(), 12.0);
-        QCOMPARE(second.blockFormat().property(textformat::ParagraphStyleProperty).value<Value>().toParagraphStyle(), style);
+        QCOMPARE(second.blockFormat().property(textformat::ParagraphStyleProperty).value<Value>().toParagraphStyle(),
+                 style);
         QCOMPARE(m.document()->findBlock(0).blockFormat().alignment(), QTextBlockFormat().alignment());
 
         const QTextCharFormat f = formatAt(m.document(), 14);
         QVERIFY(f.isImageFormat());
-        QCOMPARE(m.document()->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())).value<QImage>().size(),
+        QCOMPARE(m.document()
+                         ->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name()))
+                         .value<QImage>()
+                         .size(),
                  QSize(4, 3));
     }
 

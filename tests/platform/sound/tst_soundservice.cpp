@@ -184,7 +184,7 @@ void TestSoundService::playWithoutSoundOutputFails()
     if (!service.availableSoundNames().contains(QStringLiteral("complete")))
         QSKIP("the freedesktop sound theme is not installed");
     QVERIFY(!service.play(QStringLiteral("complete")));
-    QVERIFY(!service.play(QStringLiteral("complete"))); // and again, with the context kept
+    QVERIFY(!service.play(QStringLiteral("complete"))); // again: left alone after the failure
 }
 
 // The machine's own configuration, where it has no sound card and no sound server (CI).

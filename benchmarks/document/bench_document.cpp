@@ -1,0 +1,162 @@
+// A project of a million words (300 chapters, 2,000 scenes, 300 characters, notes on every
+// item), as `quillory-cli generate --words 1000000 --scenes 2000 --characters 300` makes it.
+// Targets: open and save at most 0.5 s each, and at most three times the bare libplist parse
+// of the same file.
+
+#include "cli/syntheticproject.h"
+
+#include "document/qlrydocumentcontroller.h"
+#include "document/qlryprojectdocument.h"
+
+#include "model/defaults/qlrydefaults.h"
+
+#include "platform/plist/binaryplist.h"
+#include "platform/userdefaults.h"
+
+#include <benchmark/benchmark.h>
+#include <plist/plist.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+struct Fixture
+{
+    QTemporaryDir dir;
+    QString path;
+    QByteArray bytes;
+
+    Fixture()
+    {
+        qlry::UserDefaults::setStandardPath(dir.path() + QStringLiteral("/defaults.json"));
+        QLRYdefaults::initialize();
+        auto values = qlry::UserDefaultsController::shared()->values();
+        values->setValueForKey(QString(), QStringLiteral("backupDestination"));
+        values->setValueForKey(0, QStringLiteral("autoSaveTimeInterval"));
+        path = dir.path() + QStringLiteral("/big.quilloryproj");
+        auto document = QLRYmakeSyntheticProject({1000000, 2000, 300});
+        if (!document->saveAs(path))
+            qFatal("could not write the project: %s", qPrintable(document->lastError().description));
+        document->close();
+        QFile file(path);
+        file.open(QIODevice::ReadOnly);
+        bytes = file.readAll();
+    }
+};
+
+Fixture &fixture()
+{
+    static Fixture f;
+    return f;
+}
+
+void BM_BareLibplistParse(benchmark::State &state)
+{
+    const QByteArray &bytes = fixture().bytes;
+    for (auto _ : state) {
+        plist_t root = nullptr;
+        plist_from_bin(bytes.constData(), uint32_t(bytes.size()), &root);
+        benchmark::DoNotOptimize(root);
+        plist_free(root);
+    }
+    state.counters["MB"] = double(bytes.size()) / 1e6;
+}
+
+// The platform's checked parse into its own tree, the first step of opening.
+void BM_PlatformPlistParse(benchmark::State &state)
+{
+    const QByteArray &bytes = fixture().bytes;
+    for (auto _ : state) {
+        auto parsed = qlry::BinaryPlist::parse(bytes);
+        benchmark::DoNotOptimize(parsed);
+    }
+}
+
+void BM_OpenProject(benchmark::State &state)
+{
+    const QString &path = fixture().path;
+    for (auto _ : state) {
+        auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(path, QLRYprojectDocument::projectType);
+        if (!opened) {
+            state.SkipWithError(qPrintable(opened.errorString()));
+            break;
+        }
+        state.PauseTiming();
+        (*opened)->close();
+        opened = qlry::Error{};
+        state.ResumeTiming();
+    }
+}
+
+// Closing lets go of every item and observation.
+void BM_CloseProject(benchmark::State &state)
+{
+    const QString &path = fixture().path;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(path, QLRYprojectDocument::projectType);
+        state.ResumeTiming();
+        (*opened)->close();
+        opened = qlry::Error{};
+    }
+}
+
+void BM_SaveProject(benchmark::State &state)
+{
+    auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(fixture().path, QLRYprojectDocument::projectType);
+    if (!opened) {
+        state.SkipWithError(qPrintable(opened.errorString()));
+        return;
+    }
+    auto document = *opened;
+    const QString target = fixture().dir.path() + QStringLiteral("/saved.quilloryproj");
+    for (auto _ : state) {
+        if (!document->saveToFileOfTypeSaveOperation(target, QLRYprojectDocument::projectType, qlry::SaveOperation::Save)) {
+            state.SkipWithError(qPrintable(document->lastError().description));
+            break;
+        }
+    }
+    document->close();
+}
+
+void BM_SaveProjectWithBackup(benchmark::State &state)
+{
+    auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(fixture().path, QLRYprojectDocument::projectType);
+    if (!opened) {
+        state.SkipWithError(qPrintable(opened.errorString()));
+        return;
+    }
+    auto document = *opened;
+    auto values = qlry::UserDefaultsController::shared()->values();
+    values->setValueForKey(fixture().dir.path() + QStringLiteral("/Backups"), QStringLiteral("backupDestination"));
+    const QString target = fixture().dir.path() + QStringLiteral("/backed.quilloryproj");
+    for (auto _ : state) {
+        if (!document->saveToFileOfTypeSaveOperation(target, QLRYprojectDocument::projectType, qlry::SaveOperation::Save)) {
+            state.SkipWithError(qPrintable(document->lastError().description));
+            break;
+        }
+    }
+    values->setValueForKey(QString(), QStringLiteral("backupDestination"));
+    document->close();
+}
+
+} // namespace
+
+BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlatformPlistParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveProjectWithBackup)->Unit(benchmark::kMillisecond);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    fixture();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,291 @@
+#include "cli/clicommands.h"
+
+#include "cli/syntheticproject.h"
+
+#include "document/qlrydocumentcontroller.h"
+#include "document/qlryprojectdocument.h"
+
+#include "model/filtering/filteringoperators.h"
+#include "model/items/qlrybasemodel.h"
+#include "model/items/qlrychapter.h"
+#include "model/items/qlrycustomobjectcontainer.h"
+#include "model/items/qlryfilter.h"
+#include "model/text/zwwordcountingtextstorage.h"
+
+#include "platform/richtext/textstorage.h"
+
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSet>
+
+using namespace qlry;
+
+namespace {
+
+const char usage[] = "usage: quillory-cli dump --json FILE\n"
+                     "       quillory-cli wordcount FILE\n"
+                     "       quillory-cli check FILE\n"
+                     "       quillory-cli generate --words N --scenes N --characters N OUT\n";
+
+QString typeOfFile(const QString &path)
+{
+    const QString type = QLRYdocumentController::typeForExtension(QFileInfo(path).suffix());
+    return type.isEmpty() ? QLRYprojectDocument::projectType : type;
+}
+
+Result<std::shared_ptr<QLRYprojectDocument>> openProject(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return Error{QStringLiteral("quillory-cli"), 1, QStringLiteral("no such file")};
+    return QLRYdocumentController::makeProjectWithContentsOfFile(path, typeOfFile(path));
+}
+
+QString oneLine(QString text)
+{
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    return text;
+}
+
+QString displayNameOf(const std::shared_ptr<QLRYcustomObjectContainer> &view)
+{
+    return view ? view->displayName().toString() : QString();
+}
+
+QJsonValue nameOf(const Value &value)
+{
+    if (auto item = value.as<QLRYbaseModel>())
+        return item->name().isString() ? QJsonValue(item->name().toString()) : QJsonValue();
+    return QJsonValue();
+}
+
+QJsonValue jsonOf(const QString &key, const Value &value)
+{
+    if (key == QLatin1String("notes"))
+        return value.kind() == Value::Kind::Data ? QJsonValue(FilteringOperators::stringRepresentation(value.toData()))
+                                                 : QJsonValue();
+    if (key == QLatin1String("tags")) {
+        QJsonArray names;
+        if (ListRef tags = value.toList())
+            for (const Value &tag : *tags)
+                if (DictionaryRef d = tag.toDictionary())
+                    names.append(d->objectForKey(QStringLiteral("name")).toString());
+        return names;
+    }
+    switch (value.kind()) {
+    case Value::Kind::Nothing:
+    case Value::Kind::Null:
+        return QJsonValue();
+    case Value::Kind::Bool:
+        return value.toBool();
+    case Value::Kind::Integer:
+        return double(value.toInteger());
+    case Value::Kind::Double:
+        return value.toDouble();
+    case Value::Kind::String:
+        return value.toString();
+    case Value::Kind::Date:
+        return value.toDate().toUTC().toString(Qt::ISODateWithMs);
+    case Value::Kind::Data:
+        return QString::fromLatin1(value.toData().toBase64());
+    case Value::Kind::List: {
+        QJsonArray entries;
+        const ListRef list = value.toList();
+        for (const Value &entry : *list)
+            entries.append(entry.as<QLRYbaseModel>() ? nameOf(entry) : jsonOf(QString(), entry));
+        return entries;
+    }
+    case Value::Kind::Object:
+        if (value.as<QLRYbaseModel>())
+            return nameOf(value);
+        return value.description();
+    default:
+        return value.description();
+    }
+}
+
+QJsonObject itemJson(QLRYbaseModel &item, const QString &viewName)
+{
+    QJsonObject object;
+    object.insert(QStringLiteral("class"), item.className());
+    object.insert(QStringLiteral("view"), viewName);
+    for (const QString &key : item.mutableKeysOfClass()) {
+        const Value value = item.valueForKey(key);
+        if (key == QLatin1String("text")) {
+            if (auto text = value.as<ZWWordCountingTextStorage>()) {
+                object.insert(QStringLiteral("text"), text->string());
+                object.insert(QStringLiteral("wordCount"), double(text->wordCount()));
+            }
+            continue;
+        }
+        object.insert(key, jsonOf(key, value));
+    }
+    return object;
+}
+
+int dump(const QString &path, QTextStream &out, QTextStream &err)
+{
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    QLRYprojectDocument &document = **opened;
+    QJsonObject root;
+    root.insert(QStringLiteral("type"), document.fileType());
+    root.insert(QStringLiteral("docVersion"), document.docVersion());
+    root.insert(QStringLiteral("printTitlePage"), document.printTitlePage());
+    root.insert(QStringLiteral("progressMeterProjectGoal"), double(document.progressMeterProjectGoal()));
+    root.insert(QStringLiteral("headerString"), jsonOf(QString(), document.headerString()));
+    const QImage image = document.templateImage().toImage();
+    root.insert(QStringLiteral("templateImage"),
+                image.isNull() ? QJsonValue()
+                               : QJsonValue(QJsonObject{{QStringLiteral("width"), image.width()},
+                                                        {QStringLiteral("height"), image.height()}}));
+    QJsonArray tags;
+    for (const Value &tag : *document.allTags())
+        tags.append(QJsonObject{{QStringLiteral("name"), tag.toDictionary()->objectForKey(QStringLiteral("name")).toString()},
+                                {QStringLiteral("count"), document.countForTag(tag)}});
+    root.insert(QStringLiteral("allTags"), tags);
+
+    QJsonArray views;
+    QJsonArray items;
+    QSet<const Object *> listed;
+    for (const auto &view : document.customObjectsList()) {
+        QJsonObject v;
+        v.insert(QStringLiteral("name"), view->displayName().toString());
+        v.insert(QStringLiteral("class"), view->objectClassName().toString());
+        v.insert(QStringLiteral("kind"), view->isFilterSet() ? QStringLiteral("smart") : QStringLiteral("plain"));
+        const ListRef objects = view->objects();
+        v.insert(QStringLiteral("itemCount"), objects ? objects->count() : 0);
+        if (view->isFilterSet()) {
+            v.insert(QStringLiteral("source"), displayNameOf(view->sourceContainer()));
+            v.insert(QStringLiteral("type"), view->smartViewType());
+            QJsonArray filters;
+            if (ListRef list = view->filters())
+                for (const Value &entry : *list)
+                    if (auto filter = entry.as<QLRYfilter>())
+                        filters.append(QJsonObject{{QStringLiteral("property"), filter->propertyName().toString()},
+                                                   {QStringLiteral("operator"), filter->op().toString()},
+                                                   {QStringLiteral("criteria"), filter->criteria().toString()}});
+            v.insert(QStringLiteral("filters"), filters);
+        } else if (objects) {
+            for (const Value &entry : *objects) {
+                auto item = entry.as<QLRYbaseModel>();
+                if (!item || listed.contains(item.get()))
+                    continue;
+                listed.insert(item.get());
+                items.append(itemJson(*item, view->displayName().toString()));
+            }
+        }
+        views.append(v);
+    }
+    root.insert(QStringLiteral("views"), views);
+    root.insert(QStringLiteral("items"), items);
+    out << QJsonDocument(root).toJson(QJsonDocument::Indented);
+    return 0;
+}
+
+int wordcount(const QString &path, QTextStream &out, QTextStream &err)
+{
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    quint64 total = 0;
+    for (const auto &chapter : (*opened)->allChapters()) {
+        const quint32 words = chapter->text()->wordCount();
+        total += words;
+        out << chapter->name().toString() << "\t" << words << "\n";
+    }
+    out << "Total\t" << total << "\n";
+    return 0;
+}
+
+int check(const QString &path, QTextStream &out, QTextStream &err)
+{
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    QLRYprojectDocument &document = **opened;
+    int items = 0;
+    for (const auto &view : document.customObjectsList())
+        if (!view->isFilterSet())
+            items += view->countOfObjects();
+    out << path << ": a readable project, version " << document.docVersion() << ", " << document.countOfCustomObjects()
+        << " views, " << items << " items, " << document.totalWordCount() << " words\n";
+    return 0;
+}
+
+bool positiveNumber(const QString &text, int &value)
+{
+    bool ok = false;
+    const qint64 n = text.toLongLong(&ok);
+    if (!ok || n < 0 || n > 100000000)
+        return false;
+    value = int(n);
+    return true;
+}
+
+int generate(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QLRYsyntheticProjectSize size;
+    QString output;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        int *target = arg == QLatin1String("--words")        ? &size.words
+                      : arg == QLatin1String("--scenes")     ? &size.scenes
+                      : arg == QLatin1String("--characters") ? &size.characters
+                                                             : nullptr;
+        if (target) {
+            if (i + 1 >= args.size() || !positiveNumber(args.at(i + 1), *target)) {
+                err << "quillory-cli: " << arg << " needs a whole number\n" << usage;
+                return 2;
+            }
+            ++i;
+        } else if (output.isEmpty() && !arg.startsWith(QLatin1String("--"))) {
+            output = arg;
+        } else {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        }
+    }
+    if (output.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    auto document = QLRYmakeSyntheticProject(size);
+    // Made-up projects stay out of the user's backups folder.
+    document->setWritesBackups(false);
+    if (!document->saveAs(output, QLRYprojectDocument::projectType)) {
+        err << output << ": " << oneLine(document->lastError().description) << "\n";
+        return 1;
+    }
+    out << output << ": " << document->allChapters().size() << " chapters, " << document->totalWordCount()
+        << " words\n";
+    return 0;
+}
+} // namespace
+
+int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    if (args.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    const QString command = args.first();
+    if (command == QLatin1String("dump") && args.size() == 3 && args.at(1) == QLatin1String("--json"))
+        return dump(args.at(2), out, err);
+    if (command == QLatin1String("wordcount") && args.size() == 2)
+        return wordcount(args.at(1), out, err);
+    if (command == QLatin1String("check") && args.size() == 2)
+        return check(args.at(1), out, err);
+    if (command == QLatin1String("generate"))
+        return generate(args.mid(1), out, err);
+    err << usage;
+    return 2;
+}

@@ -1,0 +1,242 @@
+#include "document/document.h"
+
+#include "platform/alertpresenter.h"
+#include "platform/undomanager.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace qlry {
+
+const QString Document::errorDomain = QStringLiteral("Quillory document");
+
+const ClassInfo &Document::staticClassInfo()
+{
+    static const ClassInfo info = ClassInfo::build<Document>(
+        QStringLiteral("Document"), &Object::staticClassInfo(), [](PropertyBuilder<Document> &b) {
+            b.readOnly(QStringLiteral("displayName"), &Document::displayName);
+            b.readOnly(QStringLiteral("fileName"), &Document::filePath);
+            b.readOnly(QStringLiteral("fileType"), &Document::fileType);
+            b.readOnly(QStringLiteral("isDocumentEdited"), &Document::isDocumentEdited);
+        });
+    return info;
+}
+
+Document::Document() : m_undoManager(std::make_unique<UndoManager>())
+{
+    connect(m_undoManager.get(), &UndoManager::groupClosed, this, [this] { updateChangeCount(DocumentChange::Done); });
+    connect(m_undoManager.get(), &UndoManager::didUndo, this, [this] { updateChangeCount(DocumentChange::Undone); });
+    connect(m_undoManager.get(), &UndoManager::didRedo, this, [this] { updateChangeCount(DocumentChange::Done); });
+}
+
+Document::~Document() = default;
+
+void Document::setFilePath(const QString &path)
+{
+    const QString cleaned = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (cleaned == m_filePath)
+        return;
+    m_filePath = cleaned;
+    emit filePathChanged(m_filePath);
+}
+
+QString Document::displayName() const
+{
+    if (m_filePath.isEmpty())
+        return m_untitledName.isEmpty() ? QStringLiteral("Untitled") : m_untitledName;
+    return QFileInfo(m_filePath).completeBaseName();
+}
+
+void Document::updateChangeCount(DocumentChange change)
+{
+    const bool wasEdited = isDocumentEdited();
+    switch (change) {
+    case DocumentChange::Done:
+        ++m_changeCount;
+        break;
+    case DocumentChange::Undone:
+        --m_changeCount;
+        break;
+    case DocumentChange::Cleared:
+        m_changeCount = 0;
+        break;
+    }
+    if (wasEdited != isDocumentEdited())
+        emit editedChanged(isDocumentEdited());
+}
+
+Result<void> Document::readFromFileOfType(const QString &path, const QString &type)
+{
+    QFileInfo info(path);
+    if (!info.exists())
+        return Error{errorDomain, 1, QStringLiteral("The file “%1” does not exist.").arg(path)};
+    if (!info.isFile())
+        return Error{errorDomain, 2, QStringLiteral("“%1” is not a regular file.").arg(path)};
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return Error{errorDomain, 3, QStringLiteral("The file “%1” could not be read: %2").arg(path, file.errorString())};
+    const QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return Error{errorDomain, 3, QStringLiteral("The file “%1” could not be read: %2").arg(path, file.errorString())};
+    return readFromDataOfType(data, type);
+}
+
+Result<void> Document::readFromDataOfType(const QByteArray &, const QString &type)
+{
+    return Error{errorDomain, 4, QStringLiteral("Documents of the type “%1” cannot be read.").arg(type)};
+}
+
+Result<QByteArray> Document::dataOfType(const QString &type)
+{
+    return Error{errorDomain, 5, QStringLiteral("Documents of the type “%1” cannot be written.").arg(type)};
+}
+
+bool Document::canWriteType(const QString &) const
+{
+    return true;
+}
+
+Result<void> Document::writeSafelyToFileOfType(const QString &path, const QString &type, SaveOperation)
+{
+    if (path.isEmpty())
+        return Error{errorDomain, 6, QStringLiteral("The document has no file to be saved to.")};
+    if (!canWriteType(type))
+        return Error{errorDomain, 7,
+                     QStringLiteral("Documents of the type “%1” can only be read; save the project under another name.")
+                         .arg(type)};
+    if (QFileInfo(path).isDir())
+        return Error{errorDomain, 8, QStringLiteral("“%1” is a folder.").arg(path)};
+    Result<QByteArray> data = dataOfType(type);
+    if (!data)
+        return data.error();
+    QSaveFile file(path);
+    // Never fall back to writing over the old file in place.
+    file.setDirectWriteFallback(false);
+    if (!file.open(QIODevice::WriteOnly))
+        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString())};
+    // flush() reports a failed write that commit() would not (the buffer is written on close).
+    if (file.write(*data) != data->size() || !file.flush()) {
+        const QString reason = file.errorString();
+        file.cancelWriting();
+        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, reason)};
+    }
+    if (!file.commit())
+        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString())};
+    return {};
+}
+
+void Document::presentSaveError(const Error &error)
+{
+    presentAlert(QStringLiteral("Failed to save document"), QStringLiteral("The document could not be saved."),
+                 QStringLiteral("OK"), error.description);
+}
+
+bool Document::writeWithBackupToFileOfTypeSaveOperation(const QString &path, const QString &type,
+                                                        SaveOperation operation)
+{
+    Result<void> written = writeSafelyToFileOfType(path, type, operation);
+    if (!written) {
+        setLastError(written.error());
+        presentSaveError(written.error());
+        return false;
+    }
+    return true;
+}
+
+bool Document::saveToFileOfTypeSaveOperation(const QString &path, const QString &type, SaveOperation operation)
+{
+    m_lastError = Error{};
+    if (m_closed && operation == SaveOperation::AutoSave)
+        return false;
+    const QString target = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
+    if (!writeWithBackupToFileOfTypeSaveOperation(target, type, operation)) {
+        if (m_lastError.description.isEmpty())
+            m_lastError = Error{errorDomain, 10, QStringLiteral("The document was not saved.")};
+        return false;
+    }
+    if (operation != SaveOperation::SaveTo) {
+        setFileType(type);
+        setFilePath(target);
+        updateChangeCount(DocumentChange::Cleared);
+    }
+    emit didSave(target);
+    return true;
+}
+
+bool Document::save()
+{
+    if (isUntitled()) {
+        m_lastError = Error{errorDomain, 6, QStringLiteral("The document has no file to be saved to.")};
+        presentSaveError(m_lastError);
+        return false;
+    }
+    return saveToFileOfTypeSaveOperation(m_filePath, m_fileType, SaveOperation::Save);
+}
+
+bool Document::saveAs(const QString &path, const QString &type)
+{
+    return saveToFileOfTypeSaveOperation(path, type.isEmpty() ? m_fileType : type, SaveOperation::SaveAs);
+}
+
+bool Document::saveTo(const QString &path, const QString &type)
+{
+    return saveToFileOfTypeSaveOperation(path, type.isEmpty() ? m_fileType : type, SaveOperation::SaveTo);
+}
+
+Result<void> Document::revert()
+{
+    if (isUntitled())
+        return Error{errorDomain, 6, QStringLiteral("The document has no file to be read again.")};
+    Result<void> read = readFromFileOfType(m_filePath, m_fileType);
+    if (!read)
+        return read;
+    m_undoManager->removeAllActions();
+    updateChangeCount(DocumentChange::Cleared);
+    return {};
+}
+
+void Document::addWindowController(std::shared_ptr<DocumentWindowController> controller)
+{
+    if (!controller)
+        return;
+    for (const auto &existing : m_windowControllers)
+        if (existing == controller)
+            return;
+    m_windowControllers.append(controller);
+    controller->setDocument(this);
+}
+
+void Document::removeWindowController(DocumentWindowController *controller)
+{
+    for (int i = 0; i < m_windowControllers.size(); ++i) {
+        if (m_windowControllers.at(i).get() == controller) {
+            std::shared_ptr<DocumentWindowController> kept = m_windowControllers.takeAt(i);
+            kept->setDocument(nullptr);
+            return;
+        }
+    }
+}
+
+void Document::showWindows()
+{
+    const auto controllers = m_windowControllers;
+    for (const auto &controller : controllers)
+        controller->showWindow();
+}
+
+void Document::close()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    const auto controllers = std::exchange(m_windowControllers, {});
+    for (const auto &controller : controllers) {
+        controller->closeWindow();
+        controller->setDocument(nullptr);
+    }
+    emit didClose();
+}
+
+} // namespace qlry

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "document/documentwindowcontroller.h"
+#include "document/saveoperation.h"
+
+#include "platform/error.h"
+#include "platform/object.h"
+#include "platform/result.h"
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QVector>
+
+#include <memory>
+
+namespace qlry {
+
+class UndoManager;
+
+// One open document: its file, its type, its undo manager and edited state, and the windows
+// that show it. Subclasses give the bytes to write and read them back; saving writes atomically
+// so that a failed save never replaces the previous file. Documents live in shared pointers.
+class Document : public QObject, public Object
+{
+    Q_OBJECT
+    QLRY_OBJECT(Document)
+public:
+    Document();
+    ~Document() override;
+
+    QString filePath() const { return m_filePath; }
+    void setFilePath(const QString &path);
+    QString fileType() const { return m_fileType; }
+    void setFileType(const QString &type) { m_fileType = type; }
+    // The file name without its extension, or the untitled name the controller gave.
+    virtual QString displayName() const;
+    void setUntitledDisplayName(const QString &name) { m_untitledName = name; }
+    bool isUntitled() const { return m_filePath.isEmpty(); }
+
+    UndoManager *undoManager() const { return m_undoManager.get(); }
+    // Every closed group of new undo actions counts as one change, an undo as one change back.
+    // The document is edited while the count differs from the one at the last save or read.
+    void updateChangeCount(DocumentChange change);
+    int changeCount() const { return m_changeCount; }
+    bool isDocumentEdited() const { return m_changeCount != 0; }
+
+    // Reads the document from a file. The default reads the file's bytes (a folder fails)
+    // and hands them to readFromDataOfType.
+    virtual Result<void> readFromFileOfType(const QString &path, const QString &type);
+    virtual Result<void> readFromDataOfType(const QByteArray &data, const QString &type);
+    // The bytes of the document as written for the type.
+    virtual Result<QByteArray> dataOfType(const QString &type);
+    // Whether documents of the type can be written (read-only types need a save as another type).
+    virtual bool canWriteType(const QString &type) const;
+
+    // Writes dataOfType to the path through a temporary file that replaces the old file only
+    // once it is complete.
+    Result<void> writeSafelyToFileOfType(const QString &path, const QString &type, SaveOperation operation);
+    // The write of every save. The default writes safely; on failure it tells the user why
+    // (an alert with the reason) and answers false.
+    virtual bool writeWithBackupToFileOfTypeSaveOperation(const QString &path, const QString &type,
+                                                          SaveOperation operation);
+    // A whole save: the write, then (except for SaveTo) the document takes the path and type
+    // and counts as unedited. The reason of a failure is kept in lastError().
+    bool saveToFileOfTypeSaveOperation(const QString &path, const QString &type, SaveOperation operation);
+    // Saves to the document's own file; an untitled document or a read-only type fails.
+    bool save();
+    bool saveAs(const QString &path, const QString &type = QString());
+    bool saveTo(const QString &path, const QString &type);
+    // Reads the document's file again, dropping every unsaved change and the undo actions.
+    Result<void> revert();
+    Error lastError() const { return m_lastError; }
+
+    // Windows. The document holds its window controllers; windows are made from above.
+    virtual void makeWindowControllers() {}
+    void addWindowController(std::shared_ptr<DocumentWindowController> controller);
+    void removeWindowController(DocumentWindowController *controller);
+    const QVector<std::shared_ptr<DocumentWindowController>> &windowControllers() const { return m_windowControllers; }
+    void showWindows();
+
+    // Closes the windows and ends what the document keeps running. A closed document stays
+    // usable as data but is never saved by itself again.
+    virtual void close();
+    bool isClosed() const { return m_closed; }
+
+    // The error domain of document failures.
+    static const QString errorDomain;
+
+signals:
+    void editedChanged(bool edited);
+    void filePathChanged(const QString &path);
+    void didSave(const QString &path);
+    void didClose();
+
+protected:
+    void setLastError(const Error &error) { m_lastError = error; }
+    // Tells the user why a save failed.
+    virtual void presentSaveError(const Error &error);
+
+private:
+    QString m_filePath;
+    QString m_fileType;
+    QString m_untitledName;
+    std::unique_ptr<UndoManager> m_undoManager;
+    int m_changeCount = 0;
+    QVector<std::shared_ptr<DocumentWindowController>> m_windowControllers;
+    Error m_lastError;
+    bool m_closed = false;
+};
+
+} // namespace qlry

@@ -1,0 +1,262 @@
+#include "documenttestsupport.h"
+
+#include "../platform/archive/archivetesthelpers.h"
+
+#include "cli/syntheticproject.h"
+
+#include "document/qlryprojectarchive.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+
+using namespace qlry;
+using archivetest::ArchiveBuilder;
+
+namespace {
+struct Run
+{
+    int exitCode = -1;
+    bool crashed = true;
+    QByteArray out;
+    QByteArray err;
+};
+
+Run cli(const QStringList &args)
+{
+    QProcess process;
+    process.start(QStringLiteral(QUILLORY_CLI_PATH), args);
+    Run run;
+    if (!process.waitForFinished(120000))
+        return run;
+    run.crashed = process.exitStatus() != QProcess::NormalExit;
+    run.exitCode = process.exitCode();
+    run.out = process.readAllStandardOutput();
+    run.err = process.readAllStandardError();
+    return run;
+}
+
+// A project archive whose "customObjects" is what the builder makes of it.
+QByteArray withViews(const std::function<PlistValue(ArchiveBuilder &)> &views)
+{
+    ArchiveBuilder b;
+    b.setTop("docVersion", PlistValue(qint64(6)));
+    b.setTop("customObjects", views(b));
+    return b.bytes();
+}
+
+quint64 viewEntry(ArchiveBuilder &b, std::initializer_list<std::pair<QString, PlistValue>> keys)
+{
+    const quint64 cls = b.classRecord("QLRYcustomObjectContainer");
+    return b.add(ArchiveBuilder::object(cls, keys));
+}
+} // namespace
+
+class TestCli : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        m_env = std::make_unique<TestEnvironment>();
+        // The tool runs with this test's private home and defaults.
+        qputenv("QUILLORY_DEFAULTS_FILE", m_env->path("cli-defaults.json").toUtf8());
+    }
+    void cleanupTestCase() { m_env.reset(); }
+
+    void generateCheckCountAndDump()
+    {
+        const QString path = m_env->path("made.quilloryproj");
+        Run made = cli({"generate", "--words", "20000", "--scenes", "40", "--characters", "8", path});
+        QVERIFY2(!made.crashed && made.exitCode == 0, made.err.constData());
+        QVERIFY(!QFile::exists(m_env->backups() + "/made.quilloryproj"));
+
+        Run checked = cli({"check", path});
+        QCOMPARE(checked.exitCode, 0);
+        QVERIFY(checked.out.contains("a readable project"));
+
+        Run counted = cli({"wordcount", path});
+        QCOMPARE(counted.exitCode, 0);
+        const QList<QByteArray> lines = counted.out.trimmed().split('\n');
+        QCOMPARE(lines.size(), 7); // 6 chapters and the total
+        QCOMPARE(lines.last(), QByteArray("Total\t20000"));
+
+        Run dumped = cli({"dump", "--json", path});
+        QCOMPARE(dumped.exitCode, 0);
+        const QJsonObject root = QJsonDocument::fromJson(dumped.out).object();
+        QCOMPARE(root["docVersion"].toInt(), 6);
+        const QJsonArray views = root["views"].toArray();
+        QCOMPARE(views.first().toObject()["name"].toString(), QString("Chapters"));
+        QCOMPARE(views.first().toObject()["itemCount"].toInt(), 6);
+        QJsonObject smart;
+        for (const QJsonValue &v : views)
+            if (v.toObject()["kind"] == "smart" && smart.isEmpty())
+                smart = v.toObject();
+        QCOMPARE(smart["source"].toString(), QString("Chapters"));
+        QCOMPARE(smart["filters"].toArray().first().toObject()["operator"].toString(), QString("Is"));
+        int chapters = 0;
+        for (const QJsonValue &v : root["items"].toArray()) {
+            const QJsonObject item = v.toObject();
+            QVERIFY(!item["notes"].toString().isEmpty()); // notes on every item, as plain text
+            QVERIFY(QDateTime::fromString(item["creationDate"].toString(), Qt::ISODateWithMs).isValid());
+            if (item["class"] == "QLRYchapter") {
+                ++chapters;
+                QVERIFY(item["wordCount"].toInt() > 3000);
+                QVERIFY(item["text"].toString().size() > 10000);
+                QVERIFY(!item["scenesInChapter"].toArray().isEmpty());
+            }
+            if (item["class"] == "QLRYscene") {
+                QVERIFY(item["chapterForScene"].toString().startsWith("Chapter "));
+                QVERIFY(!item["actorsInScene"].toArray().isEmpty());
+            }
+        }
+        QCOMPARE(chapters, 6);
+    }
+
+    void commandLineMistakes_data()
+    {
+        QTest::addColumn<QStringList>("args");
+        QTest::newRow("nothing") << QStringList{};
+        QTest::newRow("unknown command") << QStringList{"print", "x"};
+        QTest::newRow("dump without --json") << QStringList{"dump", "x"};
+        QTest::newRow("words not a number") << QStringList{"generate", "--words", "many", "out.quilloryproj"};
+        QTest::newRow("no output") << QStringList{"generate", "--words", "10"};
+    }
+
+    void commandLineMistakes()
+    {
+        QFETCH(QStringList, args);
+        Run run = cli(args);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("usage"));
+    }
+
+    void checkRefusesHostileFiles_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<bool>("readable");
+        const QByteArray good = *std::make_shared<QLRYprojectDocument>()->dataOfType("quilloryproj");
+        QTest::newRow("empty") << QByteArray() << false;
+        QTest::newRow("garbage") << QByteArray("\x00\x01garbage\xff", 10) << false;
+        QTest::newRow("truncated") << good.left(good.size() - 20) << false;
+        QTest::newRow("plain property list") << *BinaryPlist::serialize(PlistValue(QStringLiteral("x"))) << false;
+        QTest::newRow("other archiver") << ArchiveBuilder().bytes("NSArchiver") << false;
+        QTest::newRow("self-containing array sample") << archivetest::sampleBytes("nska-rust_circularReference.plist") << false;
+        QTest::newRow("attributed string sample") << archivetest::sampleBytes("scf_macOS-10.14_NSAttributedString.archive") << false;
+        QTest::newRow("views out of range") << withViews([](ArchiveBuilder &) { return PlistValue::uid(4000); }) << false;
+        QTest::newRow("unknown class") << withViews([](ArchiveBuilder &b) {
+            return PlistValue::uid(b.add(ArchiveBuilder::object(b.classRecord("NSWindow"), {})));
+        }) << false;
+        QTest::newRow("views list contains itself") << withViews([](ArchiveBuilder &b) {
+            const quint64 list = b.reserve();
+            b.set(list, ArchiveBuilder::object(b.classRecord("NSMutableArray"), {{"NS.objects", ArchiveBuilder::uids({list})}}));
+            return PlistValue::uid(list);
+        }) << false;
+        QTest::newRow("deeply nested lists") << withViews([](ArchiveBuilder &b) {
+            const quint64 cls = b.classRecord("NSArray");
+            quint64 inner = b.add(PlistValue(QStringLiteral("leaf")));
+            for (int i = 0; i < 2000; ++i)
+                inner = b.add(ArchiveBuilder::object(cls, {{"NS.objects", ArchiveBuilder::uids({inner})}}));
+            return PlistValue::uid(inner);
+        }) << false;
+        QTest::newRow("view with wrong kinds of values") << withViews([](ArchiveBuilder &b) {
+            const quint64 number = b.add(PlistValue(qint64(12)));
+            const quint64 text = b.add(PlistValue(QStringLiteral("not a list")));
+            const quint64 v = viewEntry(b, {{"isFilterSet", PlistValue(false)},
+                                            {"displayName", PlistValue::uid(number)},
+                                            {"objectClassName", PlistValue::uid(number)},
+                                            {"objects", PlistValue::uid(text)}});
+            return PlistValue::uid(b.add(ArchiveBuilder::object(b.classRecord("NSMutableArray"),
+                                                               {{"NS.objects", ArchiveBuilder::uids({v})}})));
+        }) << true;
+        QTest::newRow("view that is its own source") << withViews([](ArchiveBuilder &b) {
+            const quint64 v = b.reserve();
+            b.set(v, ArchiveBuilder::object(b.classRecord("QLRYcustomObjectContainer"),
+                                            {{"isFilterSet", PlistValue(true)}, {"sourceContainer", PlistValue::uid(v)}}));
+            return PlistValue::uid(b.add(ArchiveBuilder::object(b.classRecord("NSMutableArray"),
+                                                               {{"NS.objects", ArchiveBuilder::uids({v})}})));
+        }) << true;
+        QTest::newRow("scene linked to things of the wrong kind") << withViews([](ArchiveBuilder &b) {
+            const quint64 actorClass = b.classRecord("QLRYactor", {"QLRYactor", "QLRYbaseModel", "NSObject"});
+            const quint64 sceneClass = b.classRecord("QLRYscene", {"QLRYscene", "QLRYbaseModel", "NSObject"});
+            const quint64 arrayClass = b.classRecord("NSMutableArray");
+            const quint64 word = b.add(PlistValue(QStringLiteral("word")));
+            const quint64 actor = b.reserve();
+            const quint64 scene = b.reserve();
+            const quint64 strings = b.add(ArchiveBuilder::object(arrayClass, {{"NS.objects", ArchiveBuilder::uids({word, scene})}}));
+            b.set(actor, ArchiveBuilder::object(actorClass, {{"scenesForActor", PlistValue::uid(strings)}}));
+            b.set(scene, ArchiveBuilder::object(sceneClass, {{"chapterForScene", PlistValue::uid(actor)},
+                                                             {"locationForScene", PlistValue::uid(scene)},
+                                                             {"actorsInScene", PlistValue::uid(strings)},
+                                                             {"tags", PlistValue::uid(word)}}));
+            const quint64 items = b.add(ArchiveBuilder::object(arrayClass, {{"NS.objects", ArchiveBuilder::uids({scene, actor})}}));
+            const quint64 name = b.add(PlistValue(QStringLiteral("Scenes")));
+            const quint64 cls = b.add(PlistValue(QStringLiteral("QLRYscene")));
+            const quint64 v = viewEntry(b, {{"isFilterSet", PlistValue(false)}, {"displayName", PlistValue::uid(name)},
+                                            {"objectClassName", PlistValue::uid(cls)}, {"objects", PlistValue::uid(items)}});
+            return PlistValue::uid(b.add(ArchiveBuilder::object(arrayClass, {{"NS.objects", ArchiveBuilder::uids({v})}})));
+        }) << true;
+    }
+
+    void checkRefusesHostileFiles()
+    {
+        QFETCH(QByteArray, bytes);
+        QFETCH(bool, readable);
+        const QString path = m_env->path("hostile.quilloryproj");
+        QVERIFY(writeFile(path, bytes));
+        const QStringList commands{QStringLiteral("check"), QStringLiteral("dump"), QStringLiteral("wordcount")};
+        for (const QString &command : commands) {
+            QStringList args{command, path};
+            if (command == QLatin1String("dump"))
+                args.insert(1, QStringLiteral("--json"));
+            Run run = cli(args);
+            QVERIFY2(!run.crashed, qPrintable(command));
+            QCOMPARE(run.exitCode, readable ? 0 : 1);
+            if (!readable) {
+                const QList<QByteArray> lines = run.err.trimmed().split('\n');
+                QCOMPARE(lines.size(), 1);
+                QVERIFY(lines.first().startsWith(path.toUtf8() + ": "));
+            }
+        }
+    }
+
+    void aLargeLinkedProjectReadsBack()
+    {
+        // Scenes, chapters and characters linked both ways make chains far longer than any
+        // nesting limit of the archive.
+        auto project = QLRYmakeSyntheticProject({60000, 600, 60});
+        Result<QByteArray> bytes = project->dataOfType("quilloryproj");
+        QVERIFY(bytes);
+        Result<QLRYprojectContents> read = QLRYprojectArchive::read(*bytes, "quilloryproj");
+        QVERIFY2(read, qPrintable(read.errorString()));
+        auto back = std::make_shared<QLRYprojectDocument>();
+        back->takeContents(*read);
+        QCOMPARE(back->totalWordCount(), 60000u);
+        const ListRef scenes = back->scenes();
+        QCOMPARE(scenes->count(), 600);
+        for (const Value &entry : *scenes) {
+            auto scene = entry.as<QLRYscene>();
+            QVERIFY(scene->name().isString());
+            QVERIFY(scene->chapterForScene());
+            QVERIFY(scene->chapterForScene()->scenesInChapter()->containsIdentical(entry));
+        }
+        QCOMPARE(*back->dataOfType("quilloryproj"), *bytes);
+        project->close();
+    }
+
+    void checkOfAMissingFile()
+    {
+        Run run = cli({"check", m_env->path("nowhere.quilloryproj")});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("no such file"));
+    }
+
+private:
+    std::unique_ptr<TestEnvironment> m_env;
+};
+
+QTEST_GUILESS_MAIN(TestCli)
+#include "tst_cli.moc"
