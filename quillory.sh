@@ -152,8 +152,14 @@ cmd_fuzz() {
         mkdir -p "$corpus" "$artifacts"
         local dirs=("$corpus")
         [ -d "$seeds" ] && dirs+=("$seeds")
+        # A dictionary next to the target's sources helps it past keywords (rtf.dict for fuzz_rtf*).
+        local opts=(-max_total_time="$seconds" -artifact_prefix="$artifacts/" -rss_limit_mb=2048 -entropic=0)
+        local dict
+        for dict in "$ROOT"/tests/fuzz/*/"${name#fuzz_}".dict "$ROOT"/tests/fuzz/*/"$(echo "${name#fuzz_}" | sed 's/d$//')".dict; do
+            if [ -f "$dict" ]; then opts+=(-dict="$dict"); break; fi
+        done
         say "Fuzzing $name for $seconds s"
-        "$exe" -max_total_time="$seconds" -artifact_prefix="$artifacts/" "${dirs[@]}" || {
+        "$exe" "${opts[@]}" "${dirs[@]}" || {
             status=1
             printf 'quillory.sh: %s found a failure; the input is in %s\n' "$name" "$artifacts" >&2
         }
