@@ -1,5 +1,7 @@
 #include "platform/richtext/textdocumentsupport.h"
 
+#include <algorithm>
+
 #include <QHashFunctions>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -37,6 +39,14 @@ int length(const QTextDocument &document)
 
 void insertText(QTextCursor &cursor, QStringView text, const QTextCharFormat &format)
 {
+    // Text broken only by '\n' into a paragraph that remembers no other break: Qt splits it
+    // into blocks itself, each copying a block format that needs no separator mark. Loading a
+    // chapter takes this path.
+    if (!cursor.blockFormat().hasProperty(SeparatorProperty)
+        && std::none_of(text.begin(), text.end(), [](QChar c) { return c == u'\r' || c == QChar::ParagraphSeparator; })) {
+        cursor.insertText(text.toString(), format);
+        return;
+    }
     qsizetype start = 0;
     for (qsizetype i = 0; i < text.size(); ++i) {
         const QChar c = text[i];
