@@ -1,12 +1,40 @@
 #include "mainwindowcontroller.h"
+#include "qlryappdelegate.h"
+#include "qlrymessageboxalertpresenter.h"
+
+#include "platform/userdefaults.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
-#include <QMainWindow>
+#include <QIcon>
+#include <QTemporaryDir>
 #include <QTimer>
+#include <QWidget>
 #include <QWindow>
 
 #include <cstdio>
+#include <memory>
+
+namespace {
+QIcon applicationIcon()
+{
+    // The theme's icon once installed; the copies compiled in otherwise.
+    QIcon icon = QIcon::fromTheme(QStringLiteral("org.quillory.Quillory"));
+    if (!icon.isNull())
+        return icon;
+    for (int size : {16, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/Quillory/icons/%1x%1/apps/org.quillory.Quillory.png").arg(size), QSize(size, size));
+    return icon;
+}
+
+bool someWindowShows()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (widget->isVisible() && widget->windowHandle() && widget->windowHandle()->isVisible())
+            return true;
+    return false;
+}
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -15,6 +43,13 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
     QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
+    // The desktop entry and the icon installed with it (hicolor theme); Wayland compositors
+    // match the windows with the entry by this name.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.quillory.Quillory"));
+    QGuiApplication::setWindowIcon(applicationIcon());
+    // The application ends when the user quits or closes the start window, not when the last
+    // project window closes (the start window takes over then).
+    QGuiApplication::setQuitOnLastWindowClosed(false);
 
     QCommandLineParser parser;
     parser.setApplicationDescription(QCoreApplication::translate("Quillory", "Writing software for novelists."));
@@ -23,25 +58,45 @@ int main(int argc, char *argv[])
     const QCommandLineOption smokeTest(
             QStringLiteral("smoke-test"),
             QCoreApplication::translate("Quillory",
-                                        "Show the main window, then quit after one turn of the event loop."));
+                                        "Start with fresh settings of its own, show the first window, then quit "
+                                        "after one turn of the event loop."));
     parser.addOption(smokeTest);
     parser.addPositionalArgument(QStringLiteral("files"), QCoreApplication::translate("Quillory", "Projects to open."),
                                  QStringLiteral("[files...]"));
     parser.process(app);
 
-    QLRYmainWindowController controller;
-    controller.setFilesToOpen(parser.positionalArguments());
-    controller.showWindow();
+    // A smoke test runs the whole start-up (the first start opens the tutorial) without
+    // touching the settings, templates or backups of whoever runs it.
+    std::unique_ptr<QTemporaryDir> smokeHome;
+    if (parser.isSet(smokeTest)) {
+        smokeHome = std::make_unique<QTemporaryDir>();
+        const QByteArray home = smokeHome->path().toLocal8Bit();
+        qputenv("HOME", home);
+        qputenv("XDG_CONFIG_HOME", home + "/.config");
+        qputenv("XDG_DATA_HOME", home + "/.local/share");
+        qputenv("XDG_CACHE_HOME", home + "/.cache");
+        qlry::UserDefaults::setStandardPath(smokeHome->filePath(QStringLiteral("defaults.json")));
+    }
+
+    // The registered defaults before any window.
+    QLRYappDelegate::initialize();
+    if (!parser.isSet(smokeTest))
+        qlry::AlertPresenter::setInstance(std::make_shared<QLRYmessageBoxAlertPresenter>());
+
+    QLRYappDelegate delegate;
+    delegate.mainWindowController()->setFilesToOpen(parser.positionalArguments());
+    delegate.applicationDidFinishLaunching(parser.positionalArguments());
 
     if (parser.isSet(smokeTest)) {
-        QTimer::singleShot(0, &app, [&controller] {
-            const QMainWindow *window = controller.window();
-            const bool shown = window->isVisible() && window->windowHandle() && window->windowHandle()->isVisible();
+        QTimer::singleShot(0, &app, [] {
+            const bool shown = someWindowShows();
             if (!shown)
-                std::fputs("quillory: the main window did not show\n", stderr);
+                std::fputs("quillory: no window showed\n", stderr);
             QCoreApplication::exit(shown ? 0 : 1);
         });
     }
 
-    return QApplication::exec();
+    const int status = QApplication::exec();
+    delegate.applicationWillTerminate();
+    return status;
 }

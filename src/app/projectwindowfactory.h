@@ -1,0 +1,21 @@
+#pragma once
+
+#include "document/qlryprojectdocument.h"
+
+// The window a project document shows, made when the document makes its window controllers
+// (QLRYprojectDocument::makeWindowControllers). The project window layer provides the real
+// one, QLRYprojectWC; until it is linked, each project shows a placeholder window with its
+// name and its views (QLRYplaceholderProjectWC).
+//
+// The controller the factory answers must
+//  - be a qlry::DocumentWindowController (the document holds it) and a qlry::CommandTarget,
+//    registered for its window with qlry::CommandTarget::setTargetForWidget, so that menu
+//    commands reach it while its window is active;
+//  - give its QMainWindow the application's menus with qlry::ApplicationMenuBar::install;
+//  - on a close request of its window, ask QLRYdocumentPanels::confirmClose and then close
+//    the document through qlry::DocumentController::shared().closeDocument (which calls its
+//    closeWindow; closeWindow must not ask again).
+using QLRYprojectWindowFactory = QLRYprojectDocument::WindowControllerFactory;
+
+// The factory the application installs at start-up.
+QLRYprojectWindowFactory QLRYmakeProjectWindowFactory();
