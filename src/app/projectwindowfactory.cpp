@@ -1,10 +1,10 @@
 #include "projectwindowfactory.h"
 
-#include "qlryplaceholderprojectwc.h"
+#include "projectwindow/qlryprojectwc.h"
 
 QLRYprojectWindowFactory QLRYmakeProjectWindowFactory()
 {
     return [](QLRYprojectDocument &document) -> std::shared_ptr<qlry::DocumentWindowController> {
-        return std::make_shared<QLRYplaceholderProjectWC>(document);
+        return std::make_shared<QLRYprojectWC>(document);
     };
 }

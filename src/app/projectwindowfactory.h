@@ -3,9 +3,7 @@
 #include "document/qlryprojectdocument.h"
 
 // The window a project document shows, made when the document makes its window controllers
-// (QLRYprojectDocument::makeWindowControllers). The project window layer provides the real
-// one, QLRYprojectWC; until it is linked, each project shows a placeholder window with its
-// name and its views (QLRYplaceholderProjectWC).
+// (QLRYprojectDocument::makeWindowControllers): the project window, QLRYprojectWC.
 //
 // The controller the factory answers must
 //  - be a qlry::DocumentWindowController (the document holds it) and a qlry::CommandTarget,

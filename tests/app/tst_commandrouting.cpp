@@ -6,7 +6,8 @@
 #include "apptestsupport.h"
 
 #include "mainwindowcontroller.h"
-#include "qlryplaceholderprojectwc.h"
+#include "projectwindow/qlryprojectwc.h"
+#include "projectwindow/qlryviewslistmodel.h"
 #include "qlrymanagetemplateswc.h"
 
 #include "controls/commandnames.h"
@@ -233,7 +234,7 @@ void TestCommandRouting::editMenuUndoesTheActiveDocument()
     auto opened = delegate.documentController()->openUntitledDocumentOfType(QLRYprojectDocument::projectType, true);
     QVERIFY(opened);
     auto *project = qobject_cast<QLRYprojectDocument *>(opened->get());
-    auto *wc = dynamic_cast<QLRYplaceholderProjectWC *>(project->wc().get());
+    auto *wc = dynamic_cast<QLRYprojectWC *>(project->wc().get());
     QVERIFY(wc);
     QVERIFY(QTest::qWaitForWindowActive(wc->window()));
     QCOMPARE(delegate.documentController()->currentDocument().get(), project);
@@ -275,12 +276,12 @@ void TestCommandRouting::documentWindowsCarryTheApplicationMenus()
     delegate.applicationDidFinishLaunching();
     auto opened = delegate.documentController()->openUntitledDocumentOfType(QLRYprojectDocument::projectType, true);
     QVERIFY(opened);
-    auto *wc = dynamic_cast<QLRYplaceholderProjectWC *>(qobject_cast<QLRYprojectDocument *>(opened->get())->wc().get());
+    auto *wc = dynamic_cast<QLRYprojectWC *>(qobject_cast<QLRYprojectDocument *>(opened->get())->wc().get());
     QStringList menus;
     for (QAction *action : wc->window()->menuBar()->actions())
         menus << action->text();
     QCOMPARE(menus, (QStringList{"&File", "&Edit", "F&ormat", "&Help"}));
-    QCOMPARE(wc->viewNames().size(), 7);
+    QCOMPARE(wc->viewsController()->rowCount(), 7);
 
     // Close in the File menu closes the active project's window and with it the project.
     QVERIFY(QTest::qWaitForWindowActive(wc->window()));
@@ -295,7 +296,7 @@ void TestCommandRouting::documentWindowsCarryTheApplicationMenus()
     QVERIFY(fileMenu);
     QVERIFY(fileMenu->actions().size() > 10);
     QVERIFY(CommandRouter::instance().send(Commands::NewDocument));
-    auto *next = dynamic_cast<QLRYplaceholderProjectWC *>(
+    auto *next = dynamic_cast<QLRYprojectWC *>(
         qobject_cast<QLRYprojectDocument *>(delegate.documentController()->documents().constFirst().get())->wc().get());
     QCOMPARE(next->window()->menuBar()->actions().size(), 4);
     QCOMPARE(next->window()->menuBar()->actions().constFirst()->menu(), fileMenu);

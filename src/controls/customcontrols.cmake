@@ -1,0 +1,19 @@
+# The custom controls: images by name (the kind icons of resources/icons), the status-bar
+# button, the keyboard-navigating table and the split-view layout store.
+target_sources(controls PRIVATE
+    ${CMAKE_CURRENT_LIST_DIR}/qlryimages.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryimages.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrystatusbarbutton.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrystatusbarbutton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrykeynavtableview.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrykeynavtableview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrysplitviewlayout.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrysplitviewlayout.cpp
+)
+file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)
+if(controls_icon_files)
+  qt_add_resources(controls controls_icons
+    PREFIX "/"
+    BASE ${PROJECT_SOURCE_DIR}/resources
+    FILES ${controls_icon_files})
+endif()

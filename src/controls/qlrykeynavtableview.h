@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QPointer>
+#include <QTableView>
+
+class QMenu;
+
+// The item tables: driven from the keyboard (Delete removes the selected row, the arrows,
+// Home and End move a single selection, Return edits the first column, Option-Return adds a
+// row) and showing its menu for the row under a right click, which it selects first.
+class QLRYkeyNavTableView : public QTableView
+{
+    Q_OBJECT
+public:
+    explicit QLRYkeyNavTableView(QWidget *parent = nullptr);
+
+    // A list view variant has no new-row command: Option-Return does nothing there.
+    void setAllowsNewRows(bool allows) { m_allowsNewRows = allows; }
+    bool allowsNewRows() const { return m_allowsNewRows; }
+
+    void setContextMenu(QMenu *menu) { m_menu = menu; }
+    QMenu *contextMenu() const { return m_menu; }
+
+    // Selects the row alone and scrolls it into view.
+    void selectRowAlone(int row);
+    // Starts editing column 0 of the row with nothing of the text selected.
+    void editRow(int row);
+
+signals:
+    void deleteRowRequested(int row);
+    void addNewRowRequested();
+    // The menu is about to be shown for a right click (after the row under it was selected).
+    void contextMenuRequested();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+
+private:
+    int selectedRow() const;
+
+    QPointer<QMenu> m_menu;
+    bool m_allowsNewRows = true;
+};

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QPushButton>
+
+// A flat button of a window's status bar (the item counter, the views list's grip): a
+// gradient background, an optional separator line at either edge and a small title.
+class QLRYstatusbarButton : public QPushButton
+{
+    Q_OBJECT
+public:
+    enum Separators { NoSeparators = 0, LeftSeparator = 1, RightSeparator = 2, BothSeparators = 3 };
+
+    explicit QLRYstatusbarButton(QWidget *parent = nullptr);
+    explicit QLRYstatusbarButton(const QString &title, QWidget *parent = nullptr);
+
+    int drawsSeparators() const { return m_separators; }
+    void setDrawsSeparators(int separators);
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void setDefaultValues();
+    int m_separators = BothSeparators;
+};

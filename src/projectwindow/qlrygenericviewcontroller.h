@@ -1,0 +1,163 @@
+#pragma once
+
+#include "platform/object.h"
+
+#include "document/qlryprojectdocument.h"
+
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QSplitter>
+#include <QWidget>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class QLineEdit;
+class QTableView;
+class QTextEdit;
+class QLRYcustomObjectContainer;
+class QLRYfilteringArrayController;
+class QLRYkeyNavTableView;
+class QLRYstatusbarButton;
+class QLRYtagsModel;
+
+namespace qlry {
+class DocumentWindowController;
+class TextStorage;
+class TextStorageMirror;
+} // namespace qlry
+
+// Shows one view of the project: the table of its items (main area), the name, tags and notes
+// of the selected item (detail area) and the item counter (status bar). It makes new items
+// (prefilled so that they meet a smart view's conditions), tags items and sets their status,
+// and keeps the table selection, the notes selection and the splitter per document and view.
+class QLRYgenericViewController : public QObject
+{
+    Q_OBJECT
+public:
+    // Opens an item in an editor window of its own; the item editor layer installs it.
+    using ItemEditorFactory =
+        std::function<std::shared_ptr<qlry::DocumentWindowController>(QLRYprojectDocument &, const qlry::ObjectRef &)>;
+    static void setItemEditorFactory(ItemEditorFactory factory);
+
+    QLRYgenericViewController(QLRYprojectDocument *document, const QString &layoutName, QObject *parent = nullptr);
+    ~QLRYgenericViewController() override;
+
+    QLRYprojectDocument *owningDoc() const { return m_document; }
+    QString layoutName() const { return m_layoutName; }
+    std::shared_ptr<QLRYcustomObjectContainer> representedContainer() const { return m_container; }
+    // Binds the list to the view's items (a smart view's source's), applies its conditions and
+    // restores the stored view state.
+    void setRepresentedContainer(std::shared_ptr<QLRYcustomObjectContainer> container);
+    QString displayName() const { return m_displayName; }
+    void setDisplayName(const QString &name) { m_displayName = name; }
+
+    QLRYfilteringArrayController *arrayController() const { return m_arrayController; }
+    QWidget *mainView() const { return m_mainView; }
+    QWidget *mdView() const { return m_mdView; }
+    QWidget *statusbarView() const { return m_statusbarView; }
+    QLRYkeyNavTableView *mainTable() const { return m_mainTable; }
+    QLineEdit *nameTextField() const { return m_nameField; }
+    QTableView *tagsTable() const { return m_tagsTable; }
+    QTextEdit *notesTextView() const { return m_notesView; }
+    QLRYstatusbarButton *counterButton() const { return m_counterButton; }
+    // The splitter between the table and the detail area (the project window's).
+    QSplitter *splitter() const { return m_splitter; }
+    void setSplitter(QSplitter *splitter) { m_splitter = splitter; }
+    QWidget *printView() const;
+    // Gets the keyboard focus after an insert.
+    QWidget *firstResponder() const;
+    QString addIcon() const;
+    QString removeIcon() const;
+
+    // Commands (the project window forwards them).
+    void insertItem();
+    qlry::ObjectRef newObject();
+    void editItems();
+    void addTagNamed(const QString &name);
+    void setStatusNamed(const QString &name);
+    void addTag();
+    void removeTag();
+    // Whether this controller carries out the command (the kind-specific ones are not here).
+    virtual bool respondsToCommand(const QString &command) const;
+
+    QMenu *contextMenu();
+    QMenu *tagsMenu() const { return m_tagsMenu; }
+    QMenu *statusMenu() const { return m_statusMenu; }
+    void menuNeedsUpdate(QMenu *menu);
+
+    void applyFilters();
+    // Applies the conditions again, then the search text.
+    void refreshView(const QString &searchText);
+
+    void saveViewState();
+    void restoreViewState();
+    void saveMainTableSelection();
+    void restoreMainTableSelection();
+    void saveNotesSelection();
+    void restoreNotesSelection();
+    void saveSplitterPosition();
+    void restoreSplitterPosition();
+    // Writes the notes being edited to the selected item.
+    void commitEditing();
+
+    QString counterTitle() const;
+    void updateCounterButton();
+    bool viewHasFinishedLoading() const { return m_viewHasFinishedLoading; }
+    bool itemIsBeingInserted() const { return m_itemIsBeingInserted; }
+
+    // The user-defaults keys of the view state.
+    QString mainTableSelectionKey() const;
+    QString notesSelectionKey() const;
+    QString splitterLayoutName() const;
+
+signals:
+    void selectionChanged();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildViews();
+    void selectionDidChange();
+    void loadSelectedItem();
+    void nameEdited();
+    void itemValueChanged(const qlry::Object *item, const QString &key);
+    void tagRenamed(const qlry::DictionaryRef &tag);
+    void setFirstResponderOnInsert();
+    qlry::ObjectRef shownItem() const;
+    QString documentName() const;
+    QString itemName(const qlry::ObjectRef &item) const;
+
+    QPointer<QLRYprojectDocument> m_document;
+    QString m_layoutName;
+    QString m_displayName;
+    std::shared_ptr<QLRYcustomObjectContainer> m_container;
+    QLRYfilteringArrayController *m_arrayController = nullptr;
+    QLRYtagsModel *m_tagsModel = nullptr;
+
+    QPointer<QWidget> m_mainView;
+    QPointer<QWidget> m_mdView;
+    QPointer<QWidget> m_statusbarView;
+    QLRYkeyNavTableView *m_mainTable = nullptr;
+    QLineEdit *m_nameField = nullptr;
+    QTableView *m_tagsTable = nullptr;
+    QTextEdit *m_notesView = nullptr;
+    QLRYstatusbarButton *m_counterButton = nullptr;
+    QPointer<QSplitter> m_splitter;
+    QPointer<QMenu> m_contextMenu;
+    QPointer<QMenu> m_tagsMenu;
+    QPointer<QMenu> m_statusMenu;
+
+    std::shared_ptr<qlry::TextStorage> m_notesStorage;
+    std::unique_ptr<qlry::TextStorageMirror> m_notesMirror;
+    qlry::ObjectRef m_notesItem; // the item whose notes the editor shows
+    bool m_loadingNotes = false;
+    bool m_notesEdited = false;
+
+    bool m_viewHasFinishedLoading = false;
+    bool m_filtersAreApplying = false;
+    bool m_itemIsBeingInserted = false;
+};

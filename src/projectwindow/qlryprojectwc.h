@@ -1,0 +1,155 @@
+#pragma once
+
+#include "controls/commandtarget.h"
+
+#include "document/documentwindowcontroller.h"
+#include "document/qlryprojectdocument.h"
+
+#include <QAction>
+#include <QHash>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMenu>
+#include <QObject>
+#include <QPointer>
+#include <QStringList>
+#include <QToolBar>
+
+#include <memory>
+#include <optional>
+#include <utility>
+
+class QLRYcustomObjectContainer;
+class QLRYfilteringArrayController;
+class QLRYgenericViewController;
+class QLRYviewsListModel;
+
+namespace Ui {
+class QLRYprojectWindow;
+}
+
+// The pasteboard type of copied items, and the tag of the menu item that adds a tag to the
+// selected items.
+inline const QString QLRYoutlinePboardType = QStringLiteral("QLRYoutlinePboardType");
+inline constexpr int QLRYaddTagMenuItemTag = 2201;
+
+// The project window: the views list on the left, the list controller of the selected view
+// (its table, detail area and status bar) on the right, a toolbar with the insert and remove
+// buttons of the view's kind and a search field. It is the target of the item and view
+// commands of menus and toolbar: it switches, adds and removes views, copies, cuts and pastes
+// items, forwards item commands to the list shown and validates them. The window frame and
+// the view last shown are kept per project file.
+class QLRYprojectWC : public QObject, public qlry::DocumentWindowController, public qlry::CommandTarget
+{
+    Q_OBJECT
+public:
+    explicit QLRYprojectWC(QLRYprojectDocument &document);
+    ~QLRYprojectWC() override;
+
+    // qlry::DocumentWindowController
+    void setDocument(qlry::Document *document) override;
+    qlry::Document *document() const override;
+    void showWindow() override;
+    void closeWindow() override;
+
+    // qlry::CommandTarget
+    bool validateCommand(const QString &id, qlry::CommandState &state) override;
+    bool performCommand(const QString &id) override;
+    bool performCommandWithArgument(const QString &id, const QVariant &argument) override;
+
+    QMainWindow *window() const;
+    QLRYprojectDocument *doc() const { return m_doc; }
+
+    // Views.
+    void switchToView(const QString &displayName);
+    void unloadView(const QString &displayName);
+    QString activeViewName() const { return m_activeViewName; }
+    void setActiveViewName(const QString &name) { m_activeViewName = name; }
+    QLRYgenericViewController *activeViewController() const;
+    QLRYfilteringArrayController *activeArrayController() const;
+    QString classNameForKey(const QString &displayName) const;
+    QString viewControllerClassNameForKey(const QString &displayName) const;
+    QString nibNameForKey(const QString &displayName) const;
+    QLRYviewsListModel *viewsController() const { return m_viewsModel; }
+    // The view selected in the views list.
+    std::shared_ptr<QLRYcustomObjectContainer> selectedView() const;
+    void addView();
+    void addSmartView();
+    void editSmartView();
+    void editView();
+    bool smartViewIsSelected() const;
+    void removeView();
+    // The question removeView asks about the view.
+    static QString removeViewMessage(const QLRYcustomObjectContainer &view);
+    QString nextSmartViewName() const;
+    int loadedViewCount() const { return int(m_loadedViews.size()); }
+
+    // Items.
+    void insertItem();
+    void deleteItem();
+    void search();
+    QLineEdit *searchField() const { return m_searchField; }
+    void copy();
+    void cut();
+    void paste();
+    QByteArray dataForSelectedRows() const;
+    QString stringForSelectedRows() const;
+
+    void fade();
+
+    // Toolbar.
+    QToolBar *toolbar() const { return m_toolbar; }
+    static QStringList toolbarAllowedItemIdentifiers();
+    static QStringList toolbarDefaultItemIdentifiers();
+    // The action of a toolbar item, or nothing for one the toolbar does not show.
+    QAction *toolbarItem(const QString &identifier) const;
+    // The image name a toolbar item shows now.
+    QString toolbarImageName(const QString &identifier) const;
+
+    // The per-file defaults keys; empty for a project without a file.
+    QString frameKey() const;
+    QString selectedViewKey() const;
+    void windowWillClose();
+
+    // Answers the questions instead of asking (tests): the remove-view alert (true: "Yes"),
+    // and the new view dialog (name and class, or nothing to cancel).
+    static void setRemoveViewAnswerForTesting(std::optional<bool> answer);
+    static void setNewViewAnswerForTesting(std::optional<std::pair<QString, QString>> answer);
+
+signals:
+    void activeViewChanged(const QString &name);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void windowDidLoad();
+    void createToolbar();
+    QAction *makeToolbarItem(const QString &identifier);
+    void buildViewsActionMenu();
+    void viewsSelectionChanged();
+    std::shared_ptr<QLRYcustomObjectContainer> viewNamed(const QString &name) const;
+    void showControllerViews(QLRYgenericViewController *controller);
+    bool forwardToActiveController(const QString &id, const QVariant &argument);
+    bool activeTableHasSelection() const;
+    void selectViewRow(int row);
+    void restoreFrame();
+    void saveFrame();
+
+    QPointer<QLRYprojectDocument> m_doc;
+    std::unique_ptr<Ui::QLRYprojectWindow> m_ui;
+    QPointer<QMainWindow> m_window;
+    const QObject *m_windowObject = nullptr;
+    QLRYviewsListModel *m_viewsModel = nullptr;
+    QHash<const QLRYcustomObjectContainer *, QLRYgenericViewController *> m_loadedViews;
+    QString m_activeViewName;
+    QPointer<QToolBar> m_toolbar;
+    QHash<QString, QPointer<QAction>> m_toolbarItems;
+    QHash<QString, QString> m_toolbarImages;
+    QPointer<QLineEdit> m_searchField;
+    QPointer<QWidget> m_searchView;
+    QPointer<QWidget> m_progressMeterView;
+    QPointer<QMenu> m_viewsActionMenu;
+    bool m_switching = false;
+    bool m_closing = false;
+};
