@@ -5,11 +5,13 @@
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlryprojectdocument.h"
 
+#include "model/export/chapterexport.h"
 #include "model/filtering/filteringoperators.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 #include "model/items/qlryfilter.h"
+#include "model/smartviews/smartviewselection.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/richtext/textstorage.h"
@@ -27,7 +29,8 @@ namespace {
 const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli wordcount FILE\n"
                      "       quillory-cli check FILE\n"
-                     "       quillory-cli generate --words N --scenes N --characters N OUT\n";
+                     "       quillory-cli generate --words N --scenes N --characters N OUT\n"
+                     "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n";
 
 QString typeOfFile(const QString &path)
 {
@@ -170,6 +173,8 @@ int dump(const QString &path, QTextStream &out, QTextStream &err)
                                                    {QStringLiteral("operator"), filter->op().toString()},
                                                    {QStringLiteral("criteria"), filter->criteria().toString()}});
             v.insert(QStringLiteral("filters"), filters);
+            // The items its conditions select, by name, in the source's order.
+            v.insert(QStringLiteral("selection"), smartViewSelectionJson(view));
         } else if (objects) {
             for (const Value &entry : *objects) {
                 auto item = entry.as<QLRYbaseModel>();
@@ -269,6 +274,77 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err)
         << " words\n";
     return 0;
 }
+std::optional<ExportFormat> exportFormatNamed(const QString &name)
+{
+    for (ExportFormat format : {ExportFormat::Rtf, ExportFormat::Word, ExportFormat::PlainText})
+        if (name == ChapterExport::extensionForFormat(format))
+            return format;
+    return std::nullopt;
+}
+
+// Every chapter of the project in view order, or the named ones in the order named (a name
+// stands for every chapter of exactly that name). The output path is used as given: unlike
+// the export panel, the tool does not change its extension to suit the format.
+int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    std::optional<ExportFormat> format;
+    QStringList names;
+    QStringList paths;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")) {
+            if (i + 1 >= args.size()) {
+                err << "quillory-cli: " << arg << " needs a value\n" << usage;
+                return 2;
+            }
+            const QString value = args.at(++i);
+            if (arg == QLatin1String("--chapter")) {
+                names.append(value);
+            } else if (!(format = exportFormatNamed(value))) {
+                err << "quillory-cli: unknown format " << value << " (rtf, docx or txt)\n" << usage;
+                return 2;
+            }
+        } else if (arg.startsWith(QLatin1String("--")) || paths.size() == 2) {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        } else {
+            paths.append(arg);
+        }
+    }
+    if (!format || paths.size() != 2) {
+        err << usage;
+        return 2;
+    }
+    const QString &path = paths.at(0);
+    const QString &output = paths.at(1);
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    const QList<std::shared_ptr<QLRYchapter>> all = (*opened)->allChapters();
+    QList<std::shared_ptr<QLRYchapter>> chapters;
+    if (names.isEmpty())
+        chapters = all;
+    for (const QString &name : names) {
+        const qsizetype before = chapters.size();
+        for (const auto &chapter : all)
+            if (chapter->name().isString() && chapter->name().toString() == name)
+                chapters.append(chapter);
+        if (chapters.size() == before) {
+            err << path << ": no chapter named \"" << oneLine(name) << "\"\n";
+            return 1;
+        }
+    }
+    const Result<void> written = ChapterExport::writeChapters(chapters, *format, output);
+    if (!written) {
+        err << oneLine(written.errorString()) << "\n"; // the reason names the file
+        return 1;
+    }
+    out << output << ": " << chapters.size() << " chapters, " << ChapterExport::selectedWordCount(chapters)
+        << " words\n";
+    return 0;
+}
 } // namespace
 
 int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -286,6 +362,8 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return check(args.at(1), out, err);
     if (command == QLatin1String("generate"))
         return generate(args.mid(1), out, err);
+    if (command == QLatin1String("export"))
+        return exportChapters(args.mid(1), out, err);
     err << usage;
     return 2;
 }

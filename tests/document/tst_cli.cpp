@@ -6,6 +6,8 @@
 
 #include "document/qlryprojectarchive.h"
 
+#include "platform/rtf/rtfreader.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,6 +98,18 @@ private slots:
                 smart = v.toObject();
         QCOMPARE(smart["source"].toString(), QString("Chapters"));
         QCOMPARE(smart["filters"].toArray().first().toObject()["operator"].toString(), QString("Is"));
+        // The smart view lists the items its condition selects: the chapters with that status.
+        const QJsonObject condition = smart["filters"].toArray().first().toObject();
+        QCOMPARE(condition["property"].toString(), QString("status"));
+        QStringList expected;
+        for (const QJsonValue &v : root["items"].toArray())
+            if (v.toObject()["class"] == "QLRYchapter"
+                && v.toObject()["status"].toString().compare(condition["criteria"].toString(), Qt::CaseInsensitive) == 0)
+                expected << v.toObject()["name"].toString();
+        QStringList selection;
+        for (const QJsonValue &name : smart["selection"].toArray())
+            selection << name.toString();
+        QCOMPARE(selection, expected);
         int chapters = 0;
         for (const QJsonValue &v : root["items"].toArray()) {
             const QJsonObject item = v.toObject();
@@ -123,6 +137,11 @@ private slots:
         QTest::newRow("dump without --json") << QStringList{"dump", "x"};
         QTest::newRow("words not a number") << QStringList{"generate", "--words", "many", "out.quilloryproj"};
         QTest::newRow("no output") << QStringList{"generate", "--words", "10"};
+        QTest::newRow("export without format") << QStringList{"export", "in.quilloryproj", "out.rtf"};
+        QTest::newRow("export unknown format") << QStringList{"export", "--format", "doc", "in.quilloryproj", "out.doc"};
+        QTest::newRow("export without output") << QStringList{"export", "--format", "rtf", "in.quilloryproj"};
+        QTest::newRow("export three paths") << QStringList{"export", "--format", "rtf", "a", "b", "c"};
+        QTest::newRow("chapter without name") << QStringList{"export", "--format", "txt", "a", "b", "--chapter"};
     }
 
     void commandLineMistakes()
@@ -247,6 +266,68 @@ private slots:
         project->close();
     }
 
+    // All chapters of the plain chapter views in view order, or the named ones in the order
+    // named; the output path is taken as given whatever the format.
+    void exportChapters_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text"); // "|": form feed
+        QTest::newRow("all as text") << QStringList{"--format", "txt"} << "all.txt" << "Alpha|Beta|Twin two|Gamma “Ω”|";
+        QTest::newRow("named, in the order given")
+                << QStringList{"--format", "txt", "--chapter", "Gamma", "--chapter", "Alpha"} << "named.txt"
+                << "Gamma “Ω”|Alpha|";
+        QTest::newRow("a name stands for every chapter of that name")
+                << QStringList{"--chapter", "Twin", "--format", "txt"} << "twins.txt" << "Twin two|";
+        QTest::newRow("rtf") << QStringList{"--format", "rtf", "--chapter", "Beta"} << "beta.rtf" << "Beta|";
+        QTest::newRow("word under an rtf name") << QStringList{"--format", "docx"} << "word.rtf" << "";
+    }
+
+    void exportChapters()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        const QString project = exportProject();
+        const QString out = m_env->path(output);
+        Run run = cli(QStringList{"export"} + options + QStringList{project, out});
+        QVERIFY2(!run.crashed && run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.startsWith(out.toUtf8() + ": "));
+        const QByteArray bytes = readFile(out);
+        text.replace(QLatin1Char('|'), QChar(0x000C));
+        if (options.contains("docx")) {
+            QVERIFY(bytes.startsWith("PK\x03\x04"));
+            QVERIFY(!QFile::exists(m_env->path("word.docx")));
+        } else if (options.contains("rtf")) {
+            QCOMPARE(readRtf(bytes)->string(), text);
+        } else {
+            QCOMPARE(QString::fromUtf8(bytes), text);
+        }
+    }
+
+    void exportFailures()
+    {
+        const QString project = exportProject();
+        const QString out = m_env->path("failed.txt");
+        QVERIFY(writeFile(out, "kept"));
+        Run run = cli({"export", "--format", "txt", "--chapter", "Alpha", "--chapter", "Delta", project, out});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err, project.toUtf8() + ": no chapter named \"Delta\"\n");
+        QCOMPARE(readFile(out), QByteArray("kept"));
+
+        const QString folder = m_env->path("a folder");
+        QVERIFY(QDir().mkpath(folder));
+        run = cli({"export", "--format", "rtf", project, folder});
+        QCOMPARE(run.exitCode, 1);
+        QCOMPARE(run.err.trimmed().split('\n').size(), 1);
+        QVERIFY(run.err.contains(folder.toUtf8()));
+        QVERIFY(QFileInfo(folder).isDir());
+
+        run = cli({"export", "--format", "rtf", m_env->path("nowhere.quilloryproj"), out});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("no such file"));
+    }
+
     void checkOfAMissingFile()
     {
         Run run = cli({"check", m_env->path("nowhere.quilloryproj")});
@@ -255,6 +336,43 @@ private slots:
     }
 
 private:
+    // Chapters "Alpha", "Twin" (empty), "Beta" and another "Twin" in the first view, a smart view over it,
+    // "Gamma “Ω”" in a second plain view of chapters; written once.
+    QString exportProject()
+    {
+        const QString path = m_env->path("chapters.quilloryproj");
+        if (QFile::exists(path))
+            return path;
+        auto document = std::make_shared<QLRYprojectDocument>();
+        const auto add = [](QLRYcustomObjectContainer &view, const QString &name, const QString &text) {
+            auto chapter = std::make_shared<QLRYchapter>();
+            chapter->setName(name);
+            if (!text.isEmpty())
+                chapter->setText(ZWWordCountingTextStorage::make(AttributedString(text)));
+            view.insertObjectInObjectsAtIndex(Value(chapter), view.countOfObjects());
+        };
+        auto first = view(*document, "Chapters");
+        add(*first, "Alpha", "Alpha");
+        add(*first, "Twin", QString());
+        add(*first, "Beta", "Beta");
+        add(*first, "Twin", "Twin two");
+        auto smart = QLRYcustomObjectContainer::initWithDocument(document.get());
+        smart->setDisplayName(QStringLiteral("Smart chapters"));
+        smart->setIsFilterSet(true);
+        smart->setSourceContainer(first);
+        document->insertObjectInCustomObjectsAtIndex(Value(smart), 1);
+        auto second = QLRYcustomObjectContainer::initWithDocument(document.get());
+        second->setDisplayName(QStringLiteral("More chapters"));
+        second->setObjectClassName(QStringLiteral("QLRYchapter"));
+        document->insertObjectInCustomObjectsAtIndex(Value(second), document->countOfCustomObjects());
+        add(*second, "Gamma", "Gamma “Ω”");
+        document->setWritesBackups(false);
+        if (!document->saveAs(path, QLRYprojectDocument::projectType))
+            qWarning() << document->lastError().description;
+        document->close();
+        return path;
+    }
+
     std::unique_ptr<TestEnvironment> m_env;
 };
 
