@@ -1,5 +1,7 @@
 #include "platform/value.h"
 
+#include "platform/numeric.h"
+
 #include "platform/object.h"
 
 #include <QHashFunctions>
@@ -56,16 +58,7 @@ qint64 Value::toInteger() const
     switch (kind()) {
     case Kind::Bool: return std::get<bool>(m_data) ? 1 : 0;
     case Kind::Integer: return std::get<qint64>(m_data);
-    case Kind::Double: {
-        const double d = std::get<double>(m_data);
-        if (std::isnan(d))
-            return 0;
-        if (d >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(d);
-    }
+    case Kind::Double: return saturatingInteger(std::get<double>(m_data));
     case Kind::String: {
         // Leading integer, as a string's integerValue reads it.
         const QString s = std::get<QString>(m_data).trimmed();

@@ -1,5 +1,7 @@
 #include "platform/plist/plistvalue.h"
 
+#include "platform/numeric.h"
+
 #include <cmath>
 #include <limits>
 
@@ -131,16 +133,7 @@ qint64 PlistValue::toInteger() const
     switch (type()) {
     case Type::Bool: return std::get<bool>(m_data) ? 1 : 0;
     case Type::Integer: return std::get<qint64>(m_data);
-    case Type::Real: {
-        const double d = std::get<double>(m_data);
-        if (std::isnan(d))
-            return 0;
-        if (d >= 9.2e18)
-            return std::numeric_limits<qint64>::max();
-        if (d <= -9.2e18)
-            return std::numeric_limits<qint64>::min();
-        return qint64(d);
-    }
+    case Type::Real: return saturatingInteger(std::get<double>(m_data));
     default: return 0;
     }
 }
