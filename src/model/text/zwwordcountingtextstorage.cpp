@@ -82,14 +82,19 @@ void ZWWordCountingTextStorage::encodeWithCoder(KeyedArchiver &coder)
 void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
 {
     const AttributedString text = decodeAttributedStringKeys(coder);
-    // The base primitives: no recount per edit and no statistics notification.
+    // Each run goes in with its own attributes, through the base primitives: no recount per
+    // edit and no statistics notification.
     beginEditing();
-    TextStorage::replaceCharactersInRange(TextRange{0, length()}, text.string());
+    const int before = length();
+    rawReplaceCharacters(TextRange{0, before}, QString(), {});
     int pos = 0;
     for (const AttributedString::Run &run : text.runs()) {
-        TextStorage::setAttributes(run.attributes, TextRange{pos, run.length});
+        rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos, run.length), run.attributes);
         pos += run.length;
     }
+    if (pos < text.length())
+        rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos), {});
+    edited(EditedCharacters | EditedAttributes, TextRange{0, text.length()}, text.length() - before);
     endEditing();
     m_wordCount = qlry::wordCount(text.string());
     m_previousWordCount = 0;
