@@ -1,5 +1,7 @@
 #include "model/items/qlrybasemodel.h"
 
+#include "model/items/keydecoding.h"
+
 #include "model/items/filteroperatornames.h"
 #include "model/items/modelformat.h"
 #include "model/items/notesdata.h"
@@ -214,17 +216,9 @@ void QLRYbaseModel::initWithCoder(qlry::KeyedUnarchiver &coder)
     const QString modifiedKey = QStringLiteral("lastModifiedDate");
     Value storedModified;
     for (const QString &key : mutableKeysOfClass()) {
-        try {
-            setValueForKey(coder.decodeObjectForKey(key), key);
-            if (key == modifiedKey)
-                storedModified = m_lastModifiedDate;
-        } catch (const qlry::DecodeError &) {
-            qlry::systemLog(
-                    QLRYformat(QStringLiteral("An exception occurred decoding %@ in a %@\n"), {key, className()}));
-        } catch (const qlry::ProgrammingError &) {
-            qlry::systemLog(
-                    QLRYformat(QStringLiteral("An exception occurred decoding %@ in a %@\n"), {key, className()}));
-        }
+        QLRYdecodeKey(*this, coder, key);
+        if (key == modifiedKey)
+            storedModified = m_lastModifiedDate;
     }
     // Assigning the keys after it (and the lists before it) went through the edit rules,
     // which may have stamped the date; what the file says wins.

@@ -1,5 +1,7 @@
 #include "model/items/qlryfilter.h"
 
+#include "model/items/keydecoding.h"
+
 #include "model/items/modelformat.h"
 
 #include "platform/archive/decodeerror.h"
@@ -88,15 +90,6 @@ void QLRYfilter::encodeWithCoder(qlry::KeyedArchiver &coder)
 
 void QLRYfilter::initWithCoder(qlry::KeyedUnarchiver &coder)
 {
-    for (const QString &key : mutableKeys()) {
-        try {
-            setValueForKey(coder.decodeObjectForKey(key), key);
-        } catch (const qlry::DecodeError &) {
-            qlry::systemLog(
-                    QLRYformat(QStringLiteral("An exception occurred decoding %@ in a %@\n"), {key, className()}));
-        } catch (const qlry::ProgrammingError &) {
-            qlry::systemLog(
-                    QLRYformat(QStringLiteral("An exception occurred decoding %@ in a %@\n"), {key, className()}));
-        }
-    }
+    for (const QString &key : mutableKeys())
+        QLRYdecodeKey(*this, coder, key);
 }

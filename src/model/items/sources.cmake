@@ -7,6 +7,8 @@ list(APPEND MODEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/currentdocument.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelformat.h
     ${CMAKE_CURRENT_LIST_DIR}/modelformat.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/keydecoding.h
+    ${CMAKE_CURRENT_LIST_DIR}/keydecoding.cpp
     ${CMAKE_CURRENT_LIST_DIR}/notesdata.h
     ${CMAKE_CURRENT_LIST_DIR}/notesdata.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelclassoperations.h
