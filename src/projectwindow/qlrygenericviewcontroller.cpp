@@ -141,7 +141,6 @@ void QLRYgenericViewController::buildViews()
     m_mainTable->setDragDropMode(QAbstractItemView::DragDrop);
     m_mainTable->setDefaultDropAction(Qt::MoveAction);
     m_mainTable->setDragDropOverwriteMode(false);
-    m_mainTable->setContextMenu(contextMenu());
     mainLayout->addWidget(m_mainTable);
     connect(m_mainTable, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (!(m_arrayController->flags(index) & Qt::ItemIsEditable))
@@ -160,7 +159,9 @@ void QLRYgenericViewController::buildViews()
     m_mdView->setObjectName(QStringLiteral("mdView"));
     auto *md = new QHBoxLayout(m_mdView);
     md->setContentsMargins(8, 8, 8, 8);
+    m_detailLayout = md;
     auto *fields = new QVBoxLayout;
+    m_detailFields = fields;
     auto *nameLabel = new QLabel(qlry::localizedString(QStringLiteral("Name"), QStringLiteral("Name")), m_mdView);
     m_nameField = new QLineEdit(m_mdView);
     m_nameField->setObjectName(QStringLiteral("nameTextField"));
@@ -205,6 +206,7 @@ void QLRYgenericViewController::buildViews()
     m_statusbarView = new QWidget;
     m_statusbarView->setObjectName(QStringLiteral("statusbarView"));
     auto *bar = new QHBoxLayout(m_statusbarView);
+    m_statusbarLayout = bar;
     bar->setContentsMargins(0, 0, 0, 0);
     bar->setSpacing(0);
     m_counterButton = new QLRYstatusbarButton(m_statusbarView);
@@ -213,6 +215,13 @@ void QLRYgenericViewController::buildViews()
     bar->addWidget(m_counterButton, 1);
     loadSelectedItem();
 }
+
+void QLRYgenericViewController::awakeFromNib()
+{
+    m_mainTable->setContextMenu(contextMenu());
+}
+
+void QLRYgenericViewController::extendContextMenu(QMenu *) {}
 
 QWidget *QLRYgenericViewController::printView() const
 {
@@ -425,6 +434,16 @@ void QLRYgenericViewController::editItems()
     }
 }
 
+void QLRYgenericViewController::openItemEditor(const qlry::ObjectRef &item)
+{
+    if (!m_document || !item || !itemEditorFactory())
+        return;
+    if (auto editor = itemEditorFactory()(*m_document, item)) {
+        m_document->addWindowController(editor);
+        editor->showWindow();
+    }
+}
+
 void QLRYgenericViewController::addTagNamed(const QString &name)
 {
     for (const Value &entry : m_arrayController->selectedObjects())
@@ -489,6 +508,29 @@ bool QLRYgenericViewController::respondsToCommand(const QString &command) const
     return commands.contains(command);
 }
 
+bool QLRYgenericViewController::performCommand(const QString &command, const QVariant &argument)
+{
+    namespace C = QLRYprojectCommands;
+    if (command == C::editItems)
+        editItems();
+    else if (command == C::addTag)
+        addTag();
+    else if (command == C::removeTag)
+        removeTag();
+    else if (command == C::addTagNamed && argument.isValid())
+        addTagNamed(argument.toString());
+    else if (command == C::setStatusNamed && argument.isValid())
+        setStatusNamed(argument.toString());
+    else
+        return false;
+    return true;
+}
+
+bool QLRYgenericViewController::validateCommand(const QString &, qlry::CommandState &)
+{
+    return false;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Menus
 
@@ -512,6 +554,7 @@ QMenu *QLRYgenericViewController::contextMenu()
     m_statusMenu->setObjectName(QStringLiteral("status"));
     connect(m_tagsMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_tagsMenu); });
     connect(m_statusMenu, &QMenu::aboutToShow, this, [this] { menuNeedsUpdate(m_statusMenu); });
+    extendContextMenu(m_contextMenu);
     router.watchMenu(m_contextMenu);
     return m_contextMenu;
 }

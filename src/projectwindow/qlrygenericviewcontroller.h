@@ -10,11 +10,14 @@
 #include <QSplitter>
 #include <QWidget>
 #include <QStringList>
+#include <QVariant>
 
 #include <functional>
 #include <memory>
 
+class QHBoxLayout;
 class QLineEdit;
+class QVBoxLayout;
 class QTableView;
 class QTextEdit;
 class QLRYcustomObjectContainer;
@@ -24,6 +27,7 @@ class QLRYstatusbarButton;
 class QLRYtagsModel;
 
 namespace qlry {
+struct CommandState;
 class DocumentWindowController;
 class TextStorage;
 class TextStorageMirror;
@@ -41,6 +45,11 @@ public:
     using ItemEditorFactory =
         std::function<std::shared_ptr<qlry::DocumentWindowController>(QLRYprojectDocument &, const qlry::ObjectRef &)>;
     static void setItemEditorFactory(ItemEditorFactory factory);
+
+    // The list controller of a kind, by its class name ("QLRYsceneViewController"); an unknown
+    // name makes the generic one. The controller is awake: its kind's wiring is done.
+    static QLRYgenericViewController *make(const QString &controllerClassName, QLRYprojectDocument *document,
+                                           const QString &layoutName, QObject *parent);
 
     QLRYgenericViewController(QLRYprojectDocument *document, const QString &layoutName, QObject *parent = nullptr);
     ~QLRYgenericViewController() override;
@@ -66,7 +75,7 @@ public:
     // The splitter between the table and the detail area (the project window's).
     QSplitter *splitter() const { return m_splitter; }
     void setSplitter(QSplitter *splitter) { m_splitter = splitter; }
-    QWidget *printView() const;
+    virtual QWidget *printView() const;
     // Gets the keyboard focus after an insert.
     QWidget *firstResponder() const;
     QString addIcon() const;
@@ -75,24 +84,32 @@ public:
     // Commands (the project window forwards them).
     void insertItem();
     qlry::ObjectRef newObject();
-    void editItems();
+    virtual void editItems();
     void addTagNamed(const QString &name);
     void setStatusNamed(const QString &name);
     void addTag();
     void removeTag();
     // Whether this controller carries out the command (the kind-specific ones are not here).
     virtual bool respondsToCommand(const QString &command) const;
+    // Carries out a command it responds to; the argument is the menu item's data (a tag or
+    // status name, a related item). Answers whether it did.
+    virtual bool performCommand(const QString &command, const QVariant &argument);
+    // Sets the state of a command it responds to and answers true; false leaves the state to
+    // the project window's rules.
+    virtual bool validateCommand(const QString &command, qlry::CommandState &state);
 
+    // Built once, on first use: the generic entries, then the kind's (extendContextMenu).
     QMenu *contextMenu();
     QMenu *tagsMenu() const { return m_tagsMenu; }
     QMenu *statusMenu() const { return m_statusMenu; }
-    void menuNeedsUpdate(QMenu *menu);
+    // Brings a submenu up to date just before it opens.
+    virtual void menuNeedsUpdate(QMenu *menu);
 
     void applyFilters();
     // Applies the conditions again, then the search text.
-    void refreshView(const QString &searchText);
+    virtual void refreshView(const QString &searchText);
 
-    void saveViewState();
+    virtual void saveViewState();
     void restoreViewState();
     void saveMainTableSelection();
     void restoreMainTableSelection();
@@ -117,17 +134,32 @@ signals:
     void selectionChanged();
 
 protected:
+    // The wiring that needs the kind: runs once, right after construction (make calls it).
+    // Overrides call the base first.
+    virtual void awakeFromNib();
+    // Appends the kind's entries to the context menu (built once).
+    virtual void extendContextMenu(QMenu *menu);
+    // The table selection changed. Overrides call the base.
+    virtual void selectionDidChange();
+    // A new item editor for the item, added to the document and shown (no search for an open
+    // one: that is editItems').
+    void openItemEditor(const qlry::ObjectRef &item);
     bool eventFilter(QObject *watched, QEvent *event) override;
+
+    // The detail area's column of fields (name, tags) and its row (fields, notes), and the
+    // status bar's row, for the kinds to add to.
+    QVBoxLayout *detailFieldsLayout() const { return m_detailFields; }
+    QHBoxLayout *detailLayout() const { return m_detailLayout; }
+    QHBoxLayout *statusbarLayout() const { return m_statusbarLayout; }
+    qlry::ObjectRef shownItem() const;
 
 private:
     void buildViews();
-    void selectionDidChange();
     void loadSelectedItem();
     void nameEdited();
     void itemValueChanged(const qlry::Object *item, const QString &key);
     void tagRenamed(const qlry::DictionaryRef &tag);
     void setFirstResponderOnInsert();
-    qlry::ObjectRef shownItem() const;
     QString documentName() const;
     QString itemName(const qlry::ObjectRef &item) const;
 
@@ -146,6 +178,9 @@ private:
     QTableView *m_tagsTable = nullptr;
     QTextEdit *m_notesView = nullptr;
     QLRYstatusbarButton *m_counterButton = nullptr;
+    QVBoxLayout *m_detailFields = nullptr;
+    QHBoxLayout *m_detailLayout = nullptr;
+    QHBoxLayout *m_statusbarLayout = nullptr;
     QPointer<QSplitter> m_splitter;
     QPointer<QMenu> m_contextMenu;
     QPointer<QMenu> m_tagsMenu;

@@ -397,7 +397,8 @@ void QLRYprojectWC::switchToView(const QString &requested)
 
     QLRYgenericViewController *controller = view ? m_loadedViews.value(view.get(), nullptr) : nullptr;
     if (view && !controller && !nibNameForKey(name).isEmpty()) {
-        controller = new QLRYgenericViewController(m_doc, nibNameForKey(name), this);
+        controller = QLRYgenericViewController::make(viewControllerClassNameForKey(name), m_doc, nibNameForKey(name),
+                                                     this);
         controller->setDisplayName(name);
         controller->setSplitter(m_ui->contentSplitter);
         m_loadedViews.insert(view.get(), controller);
@@ -840,24 +841,14 @@ bool QLRYprojectWC::forwardToActiveController(const QString &id, const QVariant 
     QLRYgenericViewController *controller = activeViewController();
     if (!controller || !controller->respondsToCommand(id))
         return false;
-    if (id == Cmd::editItems)
-        controller->editItems();
-    else if (id == Cmd::addTag)
-        controller->addTag();
-    else if (id == Cmd::removeTag)
-        controller->removeTag();
-    else if (id == Cmd::addTagNamed && argument.isValid())
-        controller->addTagNamed(argument.toString());
-    else if (id == Cmd::setStatusNamed && argument.isValid())
-        controller->setStatusNamed(argument.toString());
-    else
-        return false;
-    return true;
+    return controller->performCommand(id, argument);
 }
 
 bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state)
 {
     QLRYgenericViewController *controller = activeViewController();
+    if (controller && controller->respondsToCommand(id) && controller->validateCommand(id, state))
+        return true;
     if (id == Cmd::wordCount || id == Cmd::wordFrequency || id == Cmd::exportChapters || id == Cmd::editChapters) {
         state.enabled = controller && controller->respondsToCommand(id);
         return true;

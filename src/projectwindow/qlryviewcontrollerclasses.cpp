@@ -1,0 +1,14 @@
+#include "projectwindow/qlrygenericviewcontroller.h"
+
+// One line per kind's list controller; the class names are the project window's kind table's.
+QLRYgenericViewController *QLRYgenericViewController::make(const QString &controllerClassName,
+                                                           QLRYprojectDocument *document, const QString &layoutName,
+                                                           QObject *parent)
+{
+    QLRYgenericViewController *controller = nullptr;
+    Q_UNUSED(controllerClassName);
+    if (!controller)
+        controller = new QLRYgenericViewController(document, layoutName, parent);
+    controller->awakeFromNib();
+    return controller;
+}
