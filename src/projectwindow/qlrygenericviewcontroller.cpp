@@ -444,6 +444,46 @@ void QLRYgenericViewController::openItemEditor(const qlry::ObjectRef &item)
     }
 }
 
+void QLRYgenericViewController::updateItemsMenu(QMenu *menu, const qlry::ValueList &items, const QString &command)
+{
+    QStringList names;
+    for (const Value &entry : items)
+        if (qlry::ObjectRef item = entry.toObject(); item && item->respondsToKey(QStringLiteral("name")))
+            names.append(item->valueForKey(QStringLiteral("name")).toString());
+    QStringList present;
+    for (QAction *action : menu->actions()) {
+        if (!names.contains(action->text())) {
+            menu->removeAction(action);
+            action->deleteLater();
+        } else {
+            present.append(action->text());
+        }
+    }
+    for (const Value &entry : items) {
+        const qlry::ObjectRef item = entry.toObject();
+        if (!item || !item->respondsToKey(QStringLiteral("name")))
+            continue;
+        const QString name = item->valueForKey(QStringLiteral("name")).toString();
+        if (present.contains(name)) {
+            // A kept entry acts on the item that has the name now.
+            for (QAction *action : menu->actions())
+                if (action->text() == name && itemOfArgument(action->data()) != item && !names.isEmpty()
+                    && names.indexOf(name) == names.lastIndexOf(name))
+                    action->setData(QVariant::fromValue(Value(item)));
+            continue;
+        }
+        present.append(name);
+        QAction *action = menu->addAction(name);
+        action->setData(QVariant::fromValue(Value(item)));
+        qlry::CommandRouter::instance().bindAction(action, command);
+    }
+}
+
+qlry::ObjectRef QLRYgenericViewController::itemOfArgument(const QVariant &argument)
+{
+    return argument.canConvert<Value>() ? argument.value<Value>().toObject() : nullptr;
+}
+
 void QLRYgenericViewController::addTagNamed(const QString &name)
 {
     for (const Value &entry : m_arrayController->selectedObjects())

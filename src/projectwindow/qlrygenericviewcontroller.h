@@ -144,6 +144,11 @@ protected:
     // A new item editor for the item, added to the document and shown (no search for an open
     // one: that is editItems').
     void openItemEditor(const qlry::ObjectRef &item);
+    // Brings a submenu of related items up to date: entries whose title is no longer the name
+    // of one of the items go, items whose name has no entry get one (in list order), titled
+    // with the name, bound to the command, with the item as data (itemOfArgument reads it).
+    static void updateItemsMenu(QMenu *menu, const qlry::ValueList &items, const QString &command);
+    static qlry::ObjectRef itemOfArgument(const QVariant &argument);
     bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The detail area's column of fields (name, tags) and its row (fields, notes), and the
