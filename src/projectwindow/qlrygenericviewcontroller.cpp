@@ -59,6 +59,12 @@ QLRYgenericViewController::ItemEditorFactory &itemEditorFactory()
     return factory;
 }
 
+QLRYgenericViewController::ItemEditorFactory &chapterEditorFactory()
+{
+    static QLRYgenericViewController::ItemEditorFactory factory;
+    return factory;
+}
+
 qlry::Value defaultValue(const QString &key)
 {
     return qlry::UserDefaultsController::shared()->values()->valueForKey(key);
@@ -95,6 +101,11 @@ bool rangeFromString(const QString &text, int *location, int *length)
 void QLRYgenericViewController::setItemEditorFactory(ItemEditorFactory factory)
 {
     itemEditorFactory() = std::move(factory);
+}
+
+void QLRYgenericViewController::setChapterEditorFactory(ItemEditorFactory factory)
+{
+    chapterEditorFactory() = std::move(factory);
 }
 
 QLRYgenericViewController::QLRYgenericViewController(QLRYprojectDocument *document, const QString &layoutName,
@@ -441,6 +452,20 @@ void QLRYgenericViewController::openItemEditor(const qlry::ObjectRef &item)
     if (auto editor = itemEditorFactory()(*m_document, item)) {
         m_document->addWindowController(editor);
         editor->showWindow();
+    }
+}
+
+void QLRYgenericViewController::openChapterEditor(const qlry::ObjectRef &chapter)
+{
+    if (!m_document || !chapter)
+        return;
+    if (m_document->editorWindowIsOpenForChapter(chapter)) {
+        m_document->bringWindowToFrontForChapter(chapter);
+    } else if (chapterEditorFactory()) {
+        if (auto editor = chapterEditorFactory()(*m_document, chapter)) {
+            m_document->addWindowController(editor);
+            editor->showWindow();
+        }
     }
 }
 

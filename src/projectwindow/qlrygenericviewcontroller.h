@@ -45,6 +45,9 @@ public:
     using ItemEditorFactory =
         std::function<std::shared_ptr<qlry::DocumentWindowController>(QLRYprojectDocument &, const qlry::ObjectRef &)>;
     static void setItemEditorFactory(ItemEditorFactory factory);
+    // Opens a chapter in a chapter editor; the chapter editor layer installs it. Without one,
+    // chapters are edited in the chapter list's preview only.
+    static void setChapterEditorFactory(ItemEditorFactory factory);
 
     // The list controller of a kind, by its class name ("QLRYsceneViewController"); an unknown
     // name makes the generic one. The controller is awake: its kind's wiring is done.
@@ -144,6 +147,8 @@ protected:
     // A new item editor for the item, added to the document and shown (no search for an open
     // one: that is editItems').
     void openItemEditor(const qlry::ObjectRef &item);
+    // Brings the chapter's open editor to the front, or opens a new chapter editor.
+    void openChapterEditor(const qlry::ObjectRef &chapter);
     // Brings a submenu of related items up to date: entries whose title is no longer the name
     // of one of the items go, items whose name has no entry get one (in list order), titled
     // with the name, bound to the command, with the item as data (itemOfArgument reads it).
