@@ -12,6 +12,7 @@
 #include "model/items/qlryscene.h"
 #include "model/items/qlrysubmission.h"
 #include "model/items/qlrytask.h"
+#include "model/text/zwwordcountbatch.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/archive/archiveclasstable.h"
@@ -193,6 +194,7 @@ Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
                      QStringLiteral("Not a Quillory project (%1).").arg(opened.error().description)};
     KeyedUnarchiver &archive = **opened;
     QLRYprojectContents contents;
+    ZWWordCountBatch wordCounts;
     try {
         qint32 version = archive.decodeInt32ForKey(QStringLiteral("docVersion"));
         if (version == 1 && type == QLatin1String("quilloryproj"))
@@ -227,6 +229,7 @@ Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
         contents.headerString = header.isNull() ? Value() : header;
         contents.printTitlePage = archive.decodeBoolForKey(QStringLiteral("printTitlePage"));
         contents.progressMeterProjectGoal = quint32(archive.decodeInt32ForKey(QStringLiteral("progressMeterProjectGoal")));
+        wordCounts.finish();
     } catch (const DecodeError &e) {
         return Error{errorDomain, Damaged, QStringLiteral("The project file is damaged: %1").arg(e.reason())};
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
+#include "model/text/zwwordcountbatch.h"
+
 #include "platform/archive/attributedstringcoding.h"
 #include "platform/notificationcenter.h"
 #include "platform/text/wordboundaries.h"
@@ -96,8 +98,11 @@ void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
         rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos), {});
     edited(EditedCharacters | EditedAttributes, TextRange{0, text.length()}, text.length() - before);
     endEditing();
-    m_wordCount = qlry::wordCount(text.string());
     m_previousWordCount = 0;
+    if (ZWWordCountBatch *batch = ZWWordCountBatch::current())
+        batch->count(*this, text.string());
+    else
+        m_wordCount = qlry::wordCount(text.string());
 }
 
 void ZWWordCountingTextStorage::setWordCount(quint32 count)

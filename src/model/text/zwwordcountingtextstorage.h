@@ -58,7 +58,8 @@ public:
     void fixAttachmentAttributeInRange(qlry::TextRange range);
 
     // Archived as an attributed string under its own class name. Reading counts the whole
-    // text once and announces nothing: opening a project is not typing.
+    // text once (on the thread pool while a ZWWordCountBatch is open) and announces nothing:
+    // opening a project is not typing.
     void encodeWithCoder(qlry::KeyedArchiver &coder) override;
     void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 

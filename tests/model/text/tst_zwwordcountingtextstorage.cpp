@@ -1,5 +1,6 @@
 #include "model/items/modelregistration.h"
 #include "model/text/attributedstringutilities.h"
+#include "model/text/zwwordcountbatch.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/archive/keyedarchiver.h"
@@ -75,6 +76,61 @@ private slots:
         QCOMPARE(storage->wordCount(), 8u);
         QCOMPARE(storage->previousWordCount(), 0u);
         QCOMPARE(storage->attributedString(), original->attributedString());
+    }
+
+    void batchCountsDecodedTextsOnThePool()
+    {
+        // Long texts (counted on the pool) and a short one (counted at once), in Latin prose,
+        // Thai (dictionary segmentation) and mixed, read inside one batch.
+        registerModelClasses();
+        const QStringList texts = {
+            QStringLiteral("It was the best of times, it was the worst of times. ").repeated(400),
+            QStringLiteral("\u0e20\u0e32\u0e29\u0e32\u0e44\u0e17\u0e22\u0e07\u0e48\u0e32\u0e22 nach M\u00fcnchen 3.5 ").repeated(600),
+            QStringLiteral("short text here"),
+        };
+        ValueList originals;
+        for (const QString &text : texts)
+            originals.append(Value(ZWWordCountingTextStorage::make(AttributedString(text))));
+        const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(Value(List::make(originals)));
+        ListRef back;
+        {
+            ZWWordCountBatch batch;
+            const Result<Value> read = KeyedUnarchiver::unarchiveObjectWithData(bytes);
+            QVERIFY2(read.ok(), qPrintable(read.errorString()));
+            back = read->toList();
+            batch.finish();
+        }
+        QCOMPARE(back->count(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            const auto storage = back->at(i).as<ZWWordCountingTextStorage>();
+            QCOMPARE(storage->wordCount(), originals.at(i).as<ZWWordCountingTextStorage>()->wordCount());
+            QCOMPARE(storage->wordCount(), qlry::wordCount(texts.at(i)));
+            QVERIFY(storage->wordCount() > 0);
+        }
+        QCOMPARE(ZWWordCountBatch::current(), nullptr);
+    }
+
+    void unfinishedBatchLeavesStoragesAlone()
+    {
+        // A reading that fails half-way: storages may be gone before the counts come back, or
+        // the batch may end without finishing. Nothing is written to a dead storage.
+        const QString text = QStringLiteral("word ").repeated(5000);
+        auto kept = ZWWordCountingTextStorage::make();
+        {
+            ZWWordCountBatch batch;
+            auto dropped = ZWWordCountingTextStorage::make();
+            batch.count(*dropped, text);
+            batch.count(*kept, text);
+            dropped.reset();
+            batch.finish();
+        }
+        QCOMPARE(kept->wordCount(), 5000u);
+        auto unfinished = ZWWordCountingTextStorage::make();
+        {
+            ZWWordCountBatch batch;
+            batch.count(*unfinished, text);
+        }
+        QCOMPARE(unfinished->wordCount(), 0u);
     }
 
     void countsFollowEdits_data()
