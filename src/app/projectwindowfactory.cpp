@@ -1,10 +1,19 @@
 #include "projectwindowfactory.h"
 
+#include "projectwindow/qlryedititemwc.h"
 #include "projectwindow/qlryprojectwc.h"
 
 QLRYprojectWindowFactory QLRYmakeProjectWindowFactory()
 {
     return [](QLRYprojectDocument &document) -> std::shared_ptr<qlry::DocumentWindowController> {
         return std::make_shared<QLRYprojectWC>(document);
+    };
+}
+
+QLRYgenericViewController::ItemEditorFactory QLRYmakeItemEditorFactory()
+{
+    return [](QLRYprojectDocument &document,
+              const qlry::ObjectRef &item) -> std::shared_ptr<qlry::DocumentWindowController> {
+        return QLRYeditItemWC::editorForItem(document, item);
     };
 }

@@ -2,6 +2,8 @@
 
 #include "document/qlryprojectdocument.h"
 
+#include "projectwindow/qlrygenericviewcontroller.h"
+
 // The window a project document shows, made when the document makes its window controllers
 // (QLRYprojectDocument::makeWindowControllers): the project window, QLRYprojectWC.
 //
@@ -17,3 +19,7 @@ using QLRYprojectWindowFactory = QLRYprojectDocument::WindowControllerFactory;
 
 // The factory the application installs at start-up.
 QLRYprojectWindowFactory QLRYmakeProjectWindowFactory();
+
+// The item editor the lists open ("Open in new window", a double-click): a QLRYeditItemWC for
+// any item but a chapter; nothing for a chapter.
+QLRYgenericViewController::ItemEditorFactory QLRYmakeItemEditorFactory();

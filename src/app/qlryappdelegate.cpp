@@ -81,6 +81,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     initialize();
     DocumentController::setShared(m_documentController);
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
+    QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 
@@ -120,6 +121,7 @@ QLRYappDelegate::~QLRYappDelegate()
     CommandRouter::instance().setFallbackTargets({});
     ApplicationMenuBar::setInstaller(nullptr);
     QLRYprojectDocument::setProjectWindowControllerFactory(nullptr);
+    QLRYgenericViewController::setItemEditorFactory(nullptr);
     if (&DocumentController::shared() == m_documentController.get())
         DocumentController::setShared(nullptr);
     m_templatesWC.reset();
