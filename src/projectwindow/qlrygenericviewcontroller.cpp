@@ -91,9 +91,11 @@ bool rangeFromString(const QString &text, int *location, int *length)
     const QRegularExpressionMatch match = form.match(text);
     if (!match.hasMatch())
         return false;
-    *location = match.captured(1).toInt();
-    *length = match.captured(2).toInt();
-    return true;
+    bool locationOk = false;
+    bool lengthOk = false;
+    *location = match.captured(1).toInt(&locationOk);
+    *length = match.captured(2).toInt(&lengthOk);
+    return locationOk && lengthOk;
 }
 
 } // namespace
@@ -297,12 +299,15 @@ void QLRYgenericViewController::loadSelectedItem()
     m_tagsModel->setItem(item);
     m_loadingNotes = true;
     qlry::AttributedString notes;
+    m_notesUnreadable = false;
     if (item) {
         const Value data = item->valueForKey(QStringLiteral("notes"));
         if (data.kind() == Value::Kind::Data && !data.toData().isEmpty()) {
             qlry::Result<qlry::AttributedString> read = qlry::readRtfd(data.toData());
             if (read)
                 notes = *read;
+            else
+                m_notesUnreadable = true;
         }
     }
     m_notesStorage->setAttributedString(notes);
@@ -310,14 +315,18 @@ void QLRYgenericViewController::loadSelectedItem()
     m_notesEdited = false;
     m_nameField->setText(item ? itemName(item) : QString());
     m_nameField->setEnabled(bool(item));
-    m_notesView->setReadOnly(!item);
+    // Notes that cannot be read are kept as they are: an edit here would replace them.
+    m_notesView->setReadOnly(!item || m_notesUnreadable);
+    m_notesView->setPlaceholderText(m_notesUnreadable ? qlry::localizedString(QStringLiteral("These notes cannot be read."),
+                                                                              QStringLiteral("These notes cannot be read."))
+                                                      : QString());
     m_tagsTable->setEnabled(bool(item));
     restoreNotesSelection();
 }
 
 void QLRYgenericViewController::commitEditing()
 {
-    if (!m_notesEdited || !m_notesItem)
+    if (!m_notesEdited || !m_notesItem || m_notesUnreadable)
         return;
     m_notesEdited = false;
     const QByteArray data = qlry::writeRtfd(m_notesStorage->attributedString());
@@ -790,7 +799,7 @@ void QLRYgenericViewController::restoreNotesSelection()
     if (!rangeFromString(qlry::UserDefaults::standard().objectForKey(notesSelectionKey()).toString(), &location,
                          &length))
         return;
-    if (location + length > m_notesStorage->length())
+    if (qint64(location) + length > m_notesStorage->length())
         return;
     QTextCursor cursor(m_notesView->document());
     cursor.setPosition(location);

@@ -201,6 +201,7 @@ private:
     qlry::ObjectRef m_notesItem; // the item whose notes the editor shows
     bool m_loadingNotes = false;
     bool m_notesEdited = false;
+    bool m_notesUnreadable = false;
 
     bool m_viewHasFinishedLoading = false;
     bool m_filtersAreApplying = false;

@@ -88,6 +88,9 @@ private slots:
     void fadeAndToolbar();
     void contextSubmenus();
     void viewStateIsRestoredOnlyWhenItFits();
+    void notesSelectionOutOfRange_data();
+    void notesSelectionOutOfRange();
+    void unreadableNotesAreKept();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -581,6 +584,52 @@ void TestProjectWindow::viewStateIsRestoredOnlyWhenItFits()
         w.open();
         QVERIFY(w.wc->activeArrayController()->selectionIndexes() != (QVector<int>{5, 6, 7}));
     }
+}
+
+void TestProjectWindow::notesSelectionOutOfRange_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<bool>("restored");
+    QTest::newRow("fits") << "{2, 3}" << true;
+    QTest::newRow("past the end") << "{4, 3}" << false;
+    QTest::newRow("sum overflows") << "{2147483647, 2147483647}" << false;
+    QTest::newRow("too large to read") << "{99999999999, 1}" << false;
+}
+
+void TestProjectWindow::notesSelectionOutOfRange()
+{
+    QFETCH(QString, stored);
+    QFETCH(bool, restored);
+    Window w(m_environment->path(QStringLiteral("Notes.quilloryproj")));
+    auto anna = appendItem<QLRYactor>(w.view(QStringLiteral("Characters")), QStringLiteral("Anna"));
+    anna->setValueForKey(QStringLiteral("Brave."), QStringLiteral("notes"));
+    qlry::UserDefaults::standard().setObjectForKey(Value(stored), QStringLiteral("Notes.Anna.notes.selection"));
+    QLRYprojectWC &wc = w.open();
+    wc.switchToView(QStringLiteral("Characters"));
+    wc.activeArrayController()->setSelectionIndexes({0});
+    const QTextCursor cursor = wc.activeViewController()->notesTextView()->textCursor();
+    QCOMPARE(cursor.hasSelection(), restored);
+    if (restored)
+        QCOMPARE(cursor.selectedText(), QStringLiteral("ave"));
+}
+
+void TestProjectWindow::unreadableNotesAreKept()
+{
+    // Notes data that is not RTFD: shown as unreadable, never replaced by an edit.
+    Window w;
+    auto anna = appendItem<QLRYactor>(w.view(QStringLiteral("Characters")), QStringLiteral("Anna"));
+    const QByteArray damaged("rtfd\x01 not rtfd at all");
+    anna->setValueForKey(Value(damaged), QStringLiteral("notes"));
+    QLRYprojectWC &wc = w.open();
+    wc.switchToView(QStringLiteral("Characters"));
+    wc.activeArrayController()->setSelectionIndexes({0});
+    QTextEdit *notes = wc.activeViewController()->notesTextView();
+    QVERIFY(notes->isReadOnly());
+    QVERIFY(!notes->placeholderText().isEmpty());
+    notes->setFocus();
+    QTest::keyClicks(notes, QStringLiteral("typed"));
+    wc.activeViewController()->commitEditing();
+    QCOMPARE(anna->notes().toData(), damaged);
 }
 
 QTEST_MAIN(TestProjectWindow)
