@@ -273,7 +273,10 @@ void SmartViewEvaluator::loadConditions()
             condition.op = stringOf(filter->op());
             condition.test = FilteringOperators::selector(condition.op);
             condition.criteria = filter->criteria();
-            condition.kind = SmartViewConditions::kindOfCondition(m_itemClass, condition.property);
+            // A condition still being written (no property, operator or criteria yet) narrows
+            // nothing: a new row in the editor must not empty the list.
+            condition.kind = filter->isComplete() ? SmartViewConditions::kindOfCondition(m_itemClass, condition.property)
+                                                  : Kind::None;
             condition.rule = SmartViewConditions::relationshipRule(m_itemClass, condition.property);
             auto old = previous.find(condition.uid);
             if (old != previous.end() && old->property == condition.property && old->op == condition.op

@@ -162,7 +162,9 @@ void TestSmartViewEvaluator::conditions_data()
     QTest::addColumn<QString>("expected");
 
     QTest::newRow("name contains") << "scenes" << "name" << "Contains" << "D" << "Duel Wedding";
-    QTest::newRow("name starts with, empty") << "scenes" << "name" << "Starts With" << "" << "";
+    // Not complete without a criteria: not applied, the list is not narrowed.
+    QTest::newRow("name starts with, empty") << "scenes" << "name" << "Starts With" << "" << "Ball Duel Wedding";
+    QTest::newRow("no operator yet") << "scenes" << "status" << "" << "final" << "Ball Duel Wedding";
     QTest::newRow("status is, any case") << "scenes" << "status" << "Is" << "final" << "Ball";
     QTest::newRow("status is not") << "scenes" << "status" << "Is Not" << "final" << "Duel Wedding";
     QTest::newRow("notes as plain text") << "scenes" << "notes" << "Contains" << "LEEN" << "Ball";
