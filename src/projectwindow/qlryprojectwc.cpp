@@ -2,9 +2,10 @@
 
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
-#include "projectwindow/qlrynewviewdialog.h"
 #include "projectwindow/qlryoutlinepasteboard.h"
 #include "projectwindow/qlryprojectcommands.h"
+#include "projectwindow/qlrysmartviewwc.h"
+#include "projectwindow/qlryvieweditorwc.h"
 #include "projectwindow/qlryviewslistmodel.h"
 #include "ui_projectWindow.h"
 
@@ -51,12 +52,6 @@ namespace {
 std::optional<bool> &removeViewAnswer()
 {
     static std::optional<bool> answer;
-    return answer;
-}
-
-std::optional<std::pair<QString, QString>> &newViewAnswer()
-{
-    static std::optional<std::pair<QString, QString>> answer;
     return answer;
 }
 
@@ -122,11 +117,6 @@ const QStringList &handledCommands()
 void QLRYprojectWC::setRemoveViewAnswerForTesting(std::optional<bool> answer)
 {
     removeViewAnswer() = answer;
-}
-
-void QLRYprojectWC::setNewViewAnswerForTesting(std::optional<std::pair<QString, QString>> answer)
-{
-    newViewAnswer() = std::move(answer);
 }
 
 QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), m_ui(new Ui::QLRYprojectWindow)
@@ -479,30 +469,14 @@ void QLRYprojectWC::addView()
 {
     if (!m_doc)
         return;
-    QString name;
-    QString className;
-    if (newViewAnswer()) {
-        std::tie(name, className) = *newViewAnswer();
-    } else {
-        QLRYnewViewDialog dialog(m_doc, m_window);
-        if (dialog.exec() != QDialog::Accepted)
-            return;
-        name = dialog.viewName();
-        className = dialog.className();
-    }
-    if (name.isEmpty())
-        return;
-    auto view = QLRYcustomObjectContainer::initWithDocument(m_doc);
-    if (!view->validateDisplayNameError(Value(name))) {
-        qlry::presentAlert(QStringLiteral("Alert"), view->validateDisplayNameError(Value(name)).error().description,
-                           QStringLiteral("OK"));
-        return;
-    }
-    view->setDisplayName(Value(name));
-    view->setObjectClassName(Value(className.isEmpty() ? QStringLiteral("QLRYtask") : className));
-    m_doc->mutableArrayValueForKey(QStringLiteral("customObjects")).append(Value(view));
-    m_doc->updateChangeCount(QLRYdocumentServices::ChangeType::Done);
-    switchToView(name);
+    if (!m_viewEditorWC)
+        m_viewEditorWC = std::make_unique<QLRYviewEditorWC>(m_doc, this);
+    m_viewEditorWC->showWindow();
+}
+
+void QLRYprojectWC::setSmartViewWC(std::unique_ptr<QLRYsmartViewWC> editor)
+{
+    m_smartViewWC = std::move(editor);
 }
 
 void QLRYprojectWC::addSmartView()
@@ -516,8 +490,8 @@ void QLRYprojectWC::addSmartView()
     view->setDisplayName(Value(name));
     view->setIsFilterSet(true);
     view->setOwningDoc(m_doc);
-    // Until the smart view editor lets the user choose, a new smart view looks at the view
-    // that is shown (or at what a shown smart view looks at).
+    // A smart view without a source would have no kind and show nothing: it starts over the
+    // view that is shown (or what a shown smart view looks at); the editor can change it.
     std::shared_ptr<QLRYcustomObjectContainer> source = selectedView();
     while (source && source->isFilterSet())
         source = source->sourceContainer();
@@ -531,17 +505,17 @@ void QLRYprojectWC::addSmartView()
     m_doc->updateChangeCount(QLRYdocumentServices::ChangeType::Done);
     m_doc->mutableArrayValueForKey(QStringLiteral("customObjects")).append(Value(view));
     switchToView(name);
+    setSmartViewWC(std::make_unique<QLRYsmartViewWC>(view, this));
+    m_smartViewWC->showWindow();
 }
 
 void QLRYprojectWC::editSmartView()
 {
-    // The smart view editor is not there yet: the name can be edited in place.
     const auto view = selectedView();
-    if (!view)
+    if (!view || !m_doc)
         return;
-    const int row = m_viewsModel->rowOfView(view.get());
-    if (row >= 0)
-        m_ui->viewsTable->edit(m_viewsModel->index(row));
+    setSmartViewWC(std::make_unique<QLRYsmartViewWC>(view, this));
+    m_smartViewWC->showWindow();
 }
 
 void QLRYprojectWC::editView()

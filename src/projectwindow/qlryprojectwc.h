@@ -22,6 +22,8 @@
 class QLRYcustomObjectContainer;
 class QLRYfilteringArrayController;
 class QLRYgenericViewController;
+class QLRYsmartViewWC;
+class QLRYviewEditorWC;
 class QLRYviewsListModel;
 
 namespace Ui {
@@ -111,10 +113,13 @@ public:
     QString selectedViewKey() const;
     void windowWillClose();
 
-    // Answers the questions instead of asking (tests): the remove-view alert (true: "Yes"),
-    // and the new view dialog (name and class, or nothing to cancel).
+    // The view editor, made by addView and kept; the smart view editor opened last.
+    QLRYviewEditorWC *viewEditorWC() const { return m_viewEditorWC.get(); }
+    QLRYsmartViewWC *smartViewWC() const { return m_smartViewWC.get(); }
+    void setSmartViewWC(std::unique_ptr<QLRYsmartViewWC> editor);
+
+    // Answers the remove-view alert instead of asking (tests; true: "Yes").
     static void setRemoveViewAnswerForTesting(std::optional<bool> answer);
-    static void setNewViewAnswerForTesting(std::optional<std::pair<QString, QString>> answer);
 
 signals:
     void activeViewChanged(const QString &name);
@@ -152,4 +157,6 @@ private:
     QPointer<QMenu> m_viewsActionMenu;
     bool m_switching = false;
     bool m_closing = false;
+    std::unique_ptr<QLRYviewEditorWC> m_viewEditorWC;
+    std::unique_ptr<QLRYsmartViewWC> m_smartViewWC;
 };

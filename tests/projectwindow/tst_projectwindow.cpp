@@ -5,6 +5,8 @@
 #include "projectwindow/qlryoutlinepasteboard.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlryprojectwc.h"
+#include "projectwindow/qlrysmartviewwc.h"
+#include "projectwindow/qlryvieweditorwc.h"
 #include "projectwindow/qlryviewslistmodel.h"
 
 #include "controls/commandnames.h"
@@ -23,6 +25,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLayout>
 #include <QLineEdit>
 #include <QListView>
@@ -102,7 +105,6 @@ void TestProjectWindow::init()
     m_environment.reset();
     m_environment = std::make_unique<TestEnvironment>();
     QLRYprojectWC::setRemoveViewAnswerForTesting(std::nullopt);
-    QLRYprojectWC::setNewViewAnswerForTesting(std::nullopt);
 }
 
 void TestProjectWindow::switchingAndFallbacks()
@@ -440,16 +442,27 @@ void TestProjectWindow::addAndRemoveViews()
     QLRYprojectWC &wc = w.open();
     const int views = w.document->countOfCustomObjects();
 
-    QLRYprojectWC::setNewViewAnswerForTesting(std::pair{QStringLiteral("Villains"), QStringLiteral("QLRYactor")});
+    // New views come from the view editor: a name, then a kind for the new (empty) view.
     wc.performCommand(Cmd::addView);
+    QLRYviewEditorWC *editor = wc.viewEditorWC();
+    QVERIFY(editor && editor->window()->isVisible());
+    QTest::keyClicks(editor->customObjectNameTextField(), QStringLiteral("Villains"));
+    QTest::mouseClick(editor->addViewButton(), Qt::LeftButton);
     QCOMPARE(w.document->countOfCustomObjects(), views + 1);
     QCOMPARE(wc.activeViewName(), QStringLiteral("Villains"));
-    QCOMPARE(w.view(QStringLiteral("Villains"))->objectClassName().toString(), QStringLiteral("QLRYactor"));
+    QCOMPARE(editor->selectedView(), w.view(QStringLiteral("Villains")));
+    QComboBox *kinds = editor->itemTypesPopup();
+    kinds->setCurrentIndex(kinds->findData(QStringLiteral("Submission")));
+    emit kinds->activated(kinds->currentIndex());
+    QCOMPARE(w.view(QStringLiteral("Villains"))->objectClassName().toString(), QStringLiteral("QLRYsubmission"));
+    QCOMPARE(wc.activeViewController()->representedContainer(), w.view(QStringLiteral("Villains")));
     QCOMPARE(wc.viewsController()->data(wc.viewsController()->index(views), Qt::DisplayRole).toString(),
              QStringLiteral("Villains"));
-    // A name in use is refused.
-    QLRYprojectWC::setNewViewAnswerForTesting(std::pair{QStringLiteral("Tasks"), QStringLiteral("QLRYtask")});
+    // A name in use is refused, and the editor is the same one when asked again.
     wc.performCommand(Cmd::addView);
+    QCOMPARE(wc.viewEditorWC(), editor);
+    editor->customObjectNameTextField()->setText(QStringLiteral("Tasks"));
+    QTest::mouseClick(editor->addViewButton(), Qt::LeftButton);
     QCOMPARE(w.document->countOfCustomObjects(), views + 1);
 
     wc.switchToView(QStringLiteral("Tasks"));
@@ -457,6 +470,7 @@ void TestProjectWindow::addAndRemoveViews()
     auto smart = w.view(QStringLiteral("New Smart View 1"));
     QVERIFY(smart && smart->isFilterSet());
     QCOMPARE(smart->sourceContainer(), w.view(QStringLiteral("Tasks")));
+    QVERIFY(wc.smartViewWC() && wc.smartViewWC()->currentContainer() == smart);
     QCOMPARE(wc.activeViewName(), QStringLiteral("New Smart View 1"));
     QCOMPARE(w.shown(), words(QStringLiteral("One")));
     QVERIFY(wc.smartViewIsSelected());
