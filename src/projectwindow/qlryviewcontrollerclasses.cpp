@@ -1,4 +1,5 @@
 #include "projectwindow/qlrygenericviewcontroller.h"
+#include "projectwindow/qlrysceneviewcontroller.h"
 
 // One line per kind's list controller; the class names are the project window's kind table's.
 QLRYgenericViewController *QLRYgenericViewController::make(const QString &controllerClassName,
@@ -6,7 +7,8 @@ QLRYgenericViewController *QLRYgenericViewController::make(const QString &contro
                                                            QObject *parent)
 {
     QLRYgenericViewController *controller = nullptr;
-    Q_UNUSED(controllerClassName);
+    if (controllerClassName == QLatin1String("QLRYsceneViewController"))
+        controller = new QLRYsceneViewController(document, layoutName, parent);
     if (!controller)
         controller = new QLRYgenericViewController(document, layoutName, parent);
     controller->awakeFromNib();
