@@ -3,6 +3,7 @@
 #include "mainwindowcontroller.h"
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
+#include "qlrychapterexportwiring.h"
 #include "qlrymanagetemplateswc.h"
 #include "ui_mainmenu.h"
 
@@ -82,6 +83,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     DocumentController::setShared(m_documentController);
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
+    QLRYinstallChapterExport();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 

@@ -1,0 +1,12 @@
+#include "qlrychapterexportwiring.h"
+
+#include "print/qlrychapterexport.h"
+#include "projectwindow/qlrychapterviewcontroller.h"
+
+void QLRYinstallChapterExport()
+{
+    QLRYchapterViewController::setExportHandler(
+            [](QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters) {
+                QLRYchapterExport::runExport(parent, chapters);
+            });
+}

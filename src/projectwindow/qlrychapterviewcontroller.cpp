@@ -1,0 +1,386 @@
+#include "projectwindow/qlrychapterviewcontroller.h"
+
+#include "projectwindow/qlryfilteringarraycontroller.h"
+#include "projectwindow/qlryitemfieldbinding.h"
+#include "projectwindow/qlryprojectcommands.h"
+#include "projectwindow/qlrytextstatustitles.h"
+
+#include "controls/qlrystatusbarbutton.h"
+
+#include "model/defaults/settingarchive.h"
+#include "model/export/chapterexport.h"
+#include "model/items/modelformat.h"
+#include "model/items/qlrychapter.h"
+#include "model/text/zwwordcountingtextstorage.h"
+
+#include "platform/alertpresenter.h"
+#include "platform/richtext/textformatconversion.h"
+#include "platform/richtext/textstoragemirror.h"
+#include "platform/userdefaults.h"
+
+#include <QHBoxLayout>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTextCursor>
+#include <QTextDocument>
+#include <QTextEdit>
+
+#include <utility>
+#include <vector>
+
+using qlry::Value;
+namespace Cmd = QLRYprojectCommands;
+
+namespace {
+
+QLRYchapterViewController::ExportHandler &exportHandler()
+{
+    static QLRYchapterViewController::ExportHandler handler;
+    return handler;
+}
+
+Value defaultValue(const QString &key)
+{
+    return qlry::UserDefaultsController::shared()->values()->valueForKey(key);
+}
+
+QString rangeString(int location, int length)
+{
+    return QStringLiteral("{%1, %2}").arg(location).arg(length);
+}
+
+bool rangeFromString(const QString &text, int *location, int *length)
+{
+    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*$)"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    bool locationOk = false;
+    bool lengthOk = false;
+    *location = match.captured(1).toInt(&locationOk);
+    *length = match.captured(2).toInt(&lengthOk);
+    return locationOk && lengthOk;
+}
+
+QString chapterName(const std::shared_ptr<QLRYchapter> &chapter)
+{
+    const Value name = chapter ? chapter->name() : Value();
+    return name.isString() ? name.toString() : QString();
+}
+
+} // namespace
+
+void QLRYchapterViewController::setExportHandler(ExportHandler handler)
+{
+    exportHandler() = std::move(handler);
+}
+
+bool QLRYchapterViewController::hasExportHandler()
+{
+    return bool(exportHandler());
+}
+
+QLRYchapterViewController::QLRYchapterViewController(QLRYprojectDocument *document, const QString &layoutName,
+                                                     QObject *parent)
+    : QLRYsceneMenusViewController(document, layoutName, parent),
+      m_mirror(std::make_unique<qlry::TextStorageMirror>())
+{
+    m_textView = new QTextEdit(mdView());
+    m_textView->setObjectName(QStringLiteral("textView"));
+    // The mirror takes characters, not formatting, from its document: pasted text is plain.
+    m_textView->setAcceptRichText(false);
+    m_textView->setDocument(m_mirror->document());
+    m_textView->setReadOnly(true);
+    detailLayout()->addWidget(m_textView, 2);
+    connect(m_textView, &QTextEdit::cursorPositionChanged, this, &QLRYchapterViewController::updateStatusBar);
+    connect(m_textView, &QTextEdit::selectionChanged, this, &QLRYchapterViewController::updateStatusBar);
+
+    auto makeButton = [this](const char *name) {
+        auto *button = new QLRYstatusbarButton(statusbarView());
+        button->setObjectName(QString::fromLatin1(name));
+        button->setDrawsSeparators(QLRYstatusbarButton::BothSeparators);
+        statusbarLayout()->addWidget(button);
+        return button;
+    };
+    m_charsButton = makeButton("charsButton");
+    m_wordsButton = makeButton("wordsButton");
+    m_pagesButton = makeButton("pagesButton");
+
+    m_textBinding = std::make_unique<QLRYitemFieldBinding>(QStringList{QStringLiteral("text")}, [this](const QString &) {
+        // The chapter got another text storage: show that one.
+        if (m_lastSelectedChapter && m_lastSelectedChapter->text() != m_shownText)
+            loadSelectedChapter();
+    });
+    updateStatusBar();
+}
+
+QLRYchapterViewController::~QLRYchapterViewController()
+{
+    m_statisticsToken.reset();
+    // The preview shows the mirror's document: it goes before the mirror does.
+    delete m_textView;
+    m_textView = nullptr;
+    m_mirror->detach();
+}
+
+void QLRYchapterViewController::awakeFromNib()
+{
+    QLRYsceneMenusViewController::awakeFromNib();
+    if (QTextEdit *notes = notesTextView())
+        notes->verticalScrollBar()->setSingleStep(10);
+    restoreSelection();
+}
+
+QWidget *QLRYchapterViewController::printView() const
+{
+    return m_textView;
+}
+
+QList<std::shared_ptr<QLRYchapter>> QLRYchapterViewController::selectedChapters() const
+{
+    QList<std::shared_ptr<QLRYchapter>> chapters;
+    for (const Value &entry : selectedItems())
+        if (auto chapter = entry.as<QLRYchapter>())
+            chapters.append(chapter);
+    return chapters;
+}
+
+QString QLRYchapterViewController::selectedChapterName() const
+{
+    const auto chapters = selectedChapters();
+    return chapters.isEmpty() ? QString() : chapterName(chapters.first());
+}
+
+QString QLRYchapterViewController::selectionKeyForChapterName(const QString &name)
+{
+    return QLRYformat(QStringLiteral("%@.selection"), {name});
+}
+
+// ---------------------------------------------------------------------------------------------
+// Preview
+
+void QLRYchapterViewController::detachPreview()
+{
+    m_statisticsToken.reset();
+    m_mirror->detach();
+    m_shownText.reset();
+    m_typingAttributes.clear();
+    // What a detached preview shows could be typed into and go nowhere: show nothing.
+    m_textView->setReadOnly(true);
+    m_mirror->document()->clear();
+}
+
+void QLRYchapterViewController::loadSelectedChapter()
+{
+    const QList<std::shared_ptr<QLRYchapter>> chapters = selectedChapters();
+    // The selection of the chapter shown so far is kept before the preview moves (or starts
+    // again at 0), so that restoring finds it.
+    if (m_lastSelectedChapter)
+        saveSelectionOf(m_lastSelectedChapter);
+    if (chapters.isEmpty()) {
+        detachPreview();
+        m_lastSelectedChapter.reset();
+        m_textBinding->setItem(nullptr);
+        updateStatusBar();
+        return;
+    }
+    const std::shared_ptr<QLRYchapter> chapter = chapters.first();
+    if (m_lastSelectedChapter && m_lastSelectedChapter != chapter)
+        detachPreview();
+    const std::shared_ptr<ZWWordCountingTextStorage> text = chapter->text();
+    if (text && m_mirror->storage() != text.get()) {
+        m_statisticsToken.reset();
+        m_mirror->attach(text.get());
+        m_shownText = text;
+        m_statisticsToken = qlry::NotificationCenter::defaultCenter().addObserver(
+                ZWTextStorageStatisticsDidChangeNotification, text.get(),
+                [this](const qlry::Notification &) { textStatisticsChanged(); });
+        m_textView->setReadOnly(false);
+    }
+    m_lastSelectedChapter = chapter;
+    m_textBinding->setItem(chapter);
+    m_textView->setTextCursor(QTextCursor(m_textView->document()));
+
+    m_typingAttributes.clear();
+    if (!text || text->length() == 0) {
+        m_typingAttributes = defaultTypingAttributes();
+        m_textView->setCurrentCharFormat(qlry::textformat::charFormat(m_typingAttributes, m_mirror->pixelsPerPoint()));
+    }
+    restoreSelection();
+    updateStatusBar();
+}
+
+qlry::Attributes QLRYchapterViewController::defaultTypingAttributes()
+{
+    qlry::Attributes attributes;
+    const Value font = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultFont")).toData());
+    if (font.kind() == Value::Kind::Font)
+        attributes.insert(qlry::TextAttribute::Font, font);
+    const Value style = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultParagraphStyle")).toData());
+    if (style.kind() == Value::Kind::ParagraphStyle) {
+        attributes.insert(qlry::TextAttribute::ParagraphStyle, style);
+    } else {
+        qlry::ParagraphStyle standard;
+        standard.firstLineHeadIndent = 28.0;
+        standard.paragraphSpacing = 12.0;
+        attributes.insert(qlry::TextAttribute::ParagraphStyle, Value(standard));
+    }
+    return attributes;
+}
+
+void QLRYchapterViewController::textStatisticsChanged()
+{
+    // The first text of an empty chapter takes the typing attributes; what it brought along
+    // itself (a pasted font, say) stays.
+    if (!m_typingAttributes.isEmpty() && m_shownText && m_shownText->length() > 0 && !m_applyingTypingAttributes) {
+        m_applyingTypingAttributes = true;
+        const qlry::Attributes typing = std::exchange(m_typingAttributes, {});
+        const std::shared_ptr<ZWWordCountingTextStorage> text = m_shownText;
+        std::vector<std::pair<qlry::TextRange, qlry::Attributes>> runs;
+        text->enumerateRuns(qlry::TextRange{0, text->length()}, [&](qlry::TextRange range, const qlry::Attributes &own) {
+            qlry::Attributes merged = typing;
+            merged.insert(own);
+            runs.emplace_back(range, std::move(merged));
+        });
+        text->beginEditing();
+        for (const auto &[range, attributes] : runs)
+            text->setAttributes(attributes, range);
+        text->endEditing();
+        m_applyingTypingAttributes = false;
+    }
+    updateStatusBar();
+}
+
+void QLRYchapterViewController::updateStatusBar()
+{
+    if (!m_charsButton)
+        return;
+    const int length = m_shownText ? m_shownText->length() : 0;
+    int location = 0;
+    int selected = 0;
+    if (m_shownText && m_textView) {
+        const QTextCursor cursor = m_textView->textCursor();
+        location = std::min(cursor.selectionStart(), length);
+        selected = std::clamp(cursor.selectionEnd(), location, length) - location;
+    }
+    m_charsButton->setText(QLRYtextStatusTitles::charactersTitle(length, selected));
+    m_wordsButton->setText(QLRYtextStatusTitles::wordsTitle(m_shownText.get(), location, selected));
+    m_pagesButton->setText(QLRYtextStatusTitles::pagesTitle(length, location, selected));
+}
+
+void QLRYchapterViewController::saveSelectionOf(const std::shared_ptr<QLRYchapter> &chapter)
+{
+    const QString name = chapterName(chapter);
+    if (!chapter || chapter != m_lastSelectedChapter || !m_shownText || name.isEmpty())
+        return;
+    const QTextCursor cursor = m_textView->textCursor();
+    qlry::UserDefaults::standard().setObjectForKey(
+            rangeString(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()),
+            selectionKeyForChapterName(name));
+}
+
+void QLRYchapterViewController::saveSelection()
+{
+    const QList<std::shared_ptr<QLRYchapter>> chapters = selectedChapters();
+    if (!chapters.isEmpty())
+        saveSelectionOf(chapters.first());
+}
+
+void QLRYchapterViewController::restoreSelection()
+{
+    const QString name = selectedChapterName();
+    if (name.isEmpty() || !m_shownText || m_lastSelectedChapter != selectedChapters().value(0))
+        return;
+    int location = 0;
+    int length = 0;
+    const Value stored = qlry::UserDefaults::standard().objectForKey(selectionKeyForChapterName(name));
+    if (!stored.isString() || !rangeFromString(stored.toString(), &location, &length))
+        return;
+    // A range of an older version of the text is ignored.
+    if (qint64(location) + length > m_shownText->length())
+        return;
+    QTextCursor cursor(m_textView->document());
+    cursor.setPosition(location);
+    cursor.setPosition(location + length, QTextCursor::KeepAnchor);
+    m_textView->setTextCursor(cursor);
+    m_textView->ensureCursorVisible();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Commands
+
+void QLRYchapterViewController::editItems()
+{
+    editChapters();
+}
+
+void QLRYchapterViewController::editChapters()
+{
+    saveSelection();
+    for (const std::shared_ptr<QLRYchapter> &chapter : selectedChapters())
+        openChapterEditor(chapter);
+}
+
+void QLRYchapterViewController::wordCount()
+{
+    const qlry::Alert alert = ChapterExport::wordCountAlert(ChapterExport::selectedWordCount(selectedChapters()));
+    qlry::presentAlert(alert.title, alert.message, alert.button);
+}
+
+void QLRYchapterViewController::exportChapters()
+{
+    if (exportHandler())
+        exportHandler()(m_textView ? m_textView->window() : nullptr, selectedChapters());
+}
+
+void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)
+{
+    if (!scene)
+        return;
+    // A scene has one chapter: each selected one in turn, so the last one stays.
+    for (const std::shared_ptr<QLRYchapter> &chapter : selectedChapters())
+        scene->setValueForKey(Value(chapter), QStringLiteral("chapterForScene"));
+}
+
+bool QLRYchapterViewController::respondsToCommand(const QString &command) const
+{
+    // wordFrequency and setTextStatus wait for the word frequency and text utilities tools.
+    if (command == Cmd::editChapters || command == Cmd::wordCount)
+        return true;
+    if (command == Cmd::exportChapters)
+        return hasExportHandler();
+    return QLRYsceneMenusViewController::respondsToCommand(command);
+}
+
+bool QLRYchapterViewController::performCommand(const QString &command, const QVariant &argument)
+{
+    if (command == Cmd::editChapters)
+        editChapters();
+    else if (command == Cmd::wordCount)
+        wordCount();
+    else if (command == Cmd::exportChapters && hasExportHandler())
+        exportChapters();
+    else
+        return QLRYsceneMenusViewController::performCommand(command, argument);
+    return true;
+}
+
+void QLRYchapterViewController::selectionDidChange()
+{
+    loadSelectedChapter();
+    QLRYsceneMenusViewController::selectionDidChange();
+}
+
+void QLRYchapterViewController::refreshView(const QString &searchText)
+{
+    QLRYsceneMenusViewController::refreshView(searchText);
+    loadSelectedChapter();
+    restoreSelection();
+    updateStatusBar();
+}
+
+void QLRYchapterViewController::saveViewState()
+{
+    saveSelection();
+    QLRYsceneMenusViewController::saveViewState();
+}

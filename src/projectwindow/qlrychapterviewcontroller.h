@@ -1,0 +1,94 @@
+#pragma once
+
+#include "projectwindow/qlryscenemenusviewcontroller.h"
+
+#include "platform/notificationcenter.h"
+#include "platform/richtext/attributes.h"
+
+#include <QList>
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+class QLRYchapter;
+class QLRYitemFieldBinding;
+class QLRYstatusbarButton;
+class ZWWordCountingTextStorage;
+
+// The list of chapters: the scene menus, and a preview of the selected chapter's text that
+// edits the chapter itself (it shows the chapter's own text storage, so an open chapter editor
+// and the preview show each other's typing at once), with the characters, words and pages of
+// that text in the status bar. Chapters open in chapter editors, and the selected chapters can
+// be counted and exported.
+class QLRYchapterViewController : public QLRYsceneMenusViewController
+{
+    Q_OBJECT
+public:
+    // Exports the chapters (asks for a file and a format); the print layer installs it, so
+    // that the lists do not link printing. Without one, export is not offered.
+    using ExportHandler = std::function<void(QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
+    static void setExportHandler(ExportHandler handler);
+    static bool hasExportHandler();
+
+    QLRYchapterViewController(QLRYprojectDocument *document, const QString &layoutName, QObject *parent = nullptr);
+    ~QLRYchapterViewController() override;
+
+    QTextEdit *textView() const { return m_textView; }
+    QLRYstatusbarButton *charsButton() const { return m_charsButton; }
+    QLRYstatusbarButton *wordsButton() const { return m_wordsButton; }
+    QLRYstatusbarButton *pagesButton() const { return m_pagesButton; }
+    std::shared_ptr<QLRYchapter> lastSelectedChapter() const { return m_lastSelectedChapter; }
+    // What text typed into an empty chapter gets (font and paragraph style); empty otherwise.
+    qlry::Attributes typingAttributes() const { return m_typingAttributes; }
+
+    QWidget *printView() const override;
+    QList<std::shared_ptr<QLRYchapter>> selectedChapters() const;
+    // The name of the first selected chapter; empty when none is.
+    QString selectedChapterName() const;
+    // The defaults key of a chapter's preview selection.
+    static QString selectionKeyForChapterName(const QString &name);
+
+    void loadSelectedChapter();
+    void saveSelection();
+    void restoreSelection();
+    void updateStatusBar();
+
+    void editItems() override;
+    void editChapters();
+    void wordCount();
+    void exportChapters();
+
+    // Sets the chapter as one of this list's scenes' chapter, for each selected one in turn.
+    void addToSceneNamed(const qlry::ObjectRef &scene) override;
+
+    bool respondsToCommand(const QString &command) const override;
+    bool performCommand(const QString &command, const QVariant &argument) override;
+    void refreshView(const QString &searchText) override;
+    void saveViewState() override;
+
+protected:
+    void awakeFromNib() override;
+    void selectionDidChange() override;
+    QString scenesKey() const override { return QStringLiteral("scenesInChapter"); }
+    QString openAllScenesTitle() const override { return QStringLiteral("Open all scenes for this chapter"); }
+    QString addSceneTitle() const override { return QStringLiteral("Add scene"); }
+
+private:
+    void saveSelectionOf(const std::shared_ptr<QLRYchapter> &chapter);
+    void detachPreview();
+    void textStatisticsChanged();
+    static qlry::Attributes defaultTypingAttributes();
+
+    QTextEdit *m_textView = nullptr;
+    std::unique_ptr<qlry::TextStorageMirror> m_mirror;
+    QLRYstatusbarButton *m_charsButton = nullptr;
+    QLRYstatusbarButton *m_wordsButton = nullptr;
+    QLRYstatusbarButton *m_pagesButton = nullptr;
+    std::shared_ptr<QLRYchapter> m_lastSelectedChapter;
+    std::shared_ptr<ZWWordCountingTextStorage> m_shownText;
+    qlry::NotificationToken m_statisticsToken;
+    std::unique_ptr<QLRYitemFieldBinding> m_textBinding;
+    qlry::Attributes m_typingAttributes;
+    bool m_applyingTypingAttributes = false;
+};

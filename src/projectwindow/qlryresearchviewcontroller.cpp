@@ -1,0 +1,1 @@
+#include "projectwindow/qlryresearchviewcontroller.h"
