@@ -42,8 +42,12 @@ void QLRYclickableURLField::setUrlValueTransformerName(const QString &name)
 
 void QLRYclickableURLField::setValueText(const QString &text)
 {
-    if (text != this->text())
+    if (text != this->text()) {
         setText(text);
+        // A link reads from its start; setText scrolls to the end.
+        if (!hasFocus())
+            setCursorPosition(0);
+    }
     updateUrlFromText();
 }
 
@@ -178,6 +182,7 @@ void QLRYclickableURLField::focusInEvent(QFocusEvent *event)
 void QLRYclickableURLField::focusOutEvent(QFocusEvent *event)
 {
     QLineEdit::focusOutEvent(event);
+    setCursorPosition(0);
     updateUrlFromText();
     updateLook();
 }

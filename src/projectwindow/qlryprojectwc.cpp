@@ -327,9 +327,19 @@ QString QLRYprojectWC::nibNameForKey(const QString &displayName) const
     return row ? QString::fromLatin1(row->layout) : QString();
 }
 
+QString QLRYprojectWC::activeViewName() const
+{
+    if (const auto view = m_activeView.lock(); view && view->displayName().toString() != m_activeViewName
+                                                && m_doc && m_doc->customObjectsList().contains(view))
+        return view->displayName().toString();
+    return m_activeViewName;
+}
+
 QLRYgenericViewController *QLRYprojectWC::activeViewController() const
 {
-    const auto view = viewNamed(m_activeViewName);
+    auto view = m_activeView.lock();
+    if (!view || !m_loadedViews.contains(view.get()))
+        view = viewNamed(m_activeViewName);
     return view ? m_loadedViews.value(view.get(), nullptr) : nullptr;
 }
 
@@ -384,6 +394,7 @@ void QLRYprojectWC::switchToView(const QString &requested)
         m_switching = false;
     }
     m_activeViewName = name;
+    m_activeView = view;
 
     QLRYgenericViewController *controller = view ? m_loadedViews.value(view.get(), nullptr) : nullptr;
     if (view && !controller && !nibNameForKey(name).isEmpty()) {

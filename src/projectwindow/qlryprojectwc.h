@@ -65,7 +65,9 @@ public:
     // Views.
     void switchToView(const QString &displayName);
     void unloadView(const QString &displayName);
-    QString activeViewName() const { return m_activeViewName; }
+    // The name of the view shown, as it is now (a view renamed while shown keeps being the
+    // active one).
+    QString activeViewName() const;
     void setActiveViewName(const QString &name) { m_activeViewName = name; }
     QLRYgenericViewController *activeViewController() const;
     QLRYfilteringArrayController *activeArrayController() const;
@@ -148,6 +150,7 @@ private:
     QLRYviewsListModel *m_viewsModel = nullptr;
     QHash<const QLRYcustomObjectContainer *, QLRYgenericViewController *> m_loadedViews;
     QString m_activeViewName;
+    std::weak_ptr<QLRYcustomObjectContainer> m_activeView;
     QPointer<QToolBar> m_toolbar;
     QHash<QString, QPointer<QAction>> m_toolbarItems;
     QHash<QString, QString> m_toolbarImages;

@@ -94,6 +94,7 @@ private slots:
     void notesSelectionOutOfRange_data();
     void notesSelectionOutOfRange();
     void unreadableNotesAreKept();
+    void renamingTheShownViewKeepsItActive();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -644,6 +645,24 @@ void TestProjectWindow::unreadableNotesAreKept()
     QTest::keyClicks(notes, QStringLiteral("typed"));
     wc.activeViewController()->commitEditing();
     QCOMPARE(anna->notes().toData(), damaged);
+}
+
+void TestProjectWindow::renamingTheShownViewKeepsItActive()
+{
+    Window w;
+    appendItem<QLRYtask>(w.view(QStringLiteral("Tasks")), QStringLiteral("Call the agent"));
+    QLRYprojectWC &wc = w.open();
+    wc.switchToView(QStringLiteral("Tasks"));
+    QLRYgenericViewController *shown = wc.activeViewController();
+    QVERIFY(shown);
+    QLRYviewsListModel *views = wc.viewsController();
+    const int row = views->rowOfView(w.view(QStringLiteral("Tasks")).get());
+    QVERIFY(views->setData(views->index(row), QStringLiteral("To do")));
+    QCOMPARE(wc.activeViewName(), QStringLiteral("To do"));
+    QCOMPARE(wc.activeViewController(), shown);
+    QVERIFY(enabled(wc, Cmd::insertItem));
+    wc.insertItem();
+    QCOMPARE(w.view(QStringLiteral("To do"))->countOfObjects(), 2);
 }
 
 QTEST_MAIN(TestProjectWindow)
