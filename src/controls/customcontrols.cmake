@@ -1,6 +1,6 @@
 # The custom controls: images by name (the kind icons of resources/icons), the status-bar
-# button, the keyboard-navigating table, the split-view layout store and the clickable address
-# field.
+# button, the keyboard-navigating table, the split-view layout store, the clickable address
+# field and the stored text selections.
 target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.cpp
@@ -12,6 +12,8 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlrysplitviewlayout.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlryclickableurlfield.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryclickableurlfield.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.cpp
 )
 file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)
 if(controls_icon_files)

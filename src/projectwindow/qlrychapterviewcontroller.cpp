@@ -6,6 +6,7 @@
 #include "projectwindow/qlrytextstatustitles.h"
 
 #include "controls/qlrystatusbarbutton.h"
+#include "controls/qlrytextselectiondefaults.h"
 
 #include "model/defaults/settingarchive.h"
 #include "model/export/chapterexport.h"
@@ -42,24 +43,6 @@ QLRYchapterViewController::ExportHandler &exportHandler()
 Value defaultValue(const QString &key)
 {
     return qlry::UserDefaultsController::shared()->values()->valueForKey(key);
-}
-
-QString rangeString(int location, int length)
-{
-    return QStringLiteral("{%1, %2}").arg(location).arg(length);
-}
-
-bool rangeFromString(const QString &text, int *location, int *length)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    bool locationOk = false;
-    bool lengthOk = false;
-    *location = match.captured(1).toInt(&locationOk);
-    *length = match.captured(2).toInt(&lengthOk);
-    return locationOk && lengthOk;
 }
 
 QString chapterName(const std::shared_ptr<QLRYchapter> &chapter)
@@ -273,10 +256,7 @@ void QLRYchapterViewController::saveSelectionOf(const std::shared_ptr<QLRYchapte
     const QString name = chapterName(chapter);
     if (!chapter || chapter != m_lastSelectedChapter || !m_shownText || name.isEmpty())
         return;
-    const QTextCursor cursor = m_textView->textCursor();
-    qlry::UserDefaults::standard().setObjectForKey(
-            rangeString(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()),
-            selectionKeyForChapterName(name));
+    QLRYtextSelectionDefaults::storeSelection(*m_textView, selectionKeyForChapterName(name));
 }
 
 void QLRYchapterViewController::saveSelection()
@@ -291,19 +271,7 @@ void QLRYchapterViewController::restoreSelection()
     const QString name = selectedChapterName();
     if (name.isEmpty() || !m_shownText || m_lastSelectedChapter != selectedChapters().value(0))
         return;
-    int location = 0;
-    int length = 0;
-    const Value stored = qlry::UserDefaults::standard().objectForKey(selectionKeyForChapterName(name));
-    if (!stored.isString() || !rangeFromString(stored.toString(), &location, &length))
-        return;
-    // A range of an older version of the text is ignored.
-    if (qint64(location) + length > m_shownText->length())
-        return;
-    QTextCursor cursor(m_textView->document());
-    cursor.setPosition(location);
-    cursor.setPosition(location + length, QTextCursor::KeepAnchor);
-    m_textView->setTextCursor(cursor);
-    m_textView->ensureCursorVisible();
+    QLRYtextSelectionDefaults::restoreSelection(*m_textView, selectionKeyForChapterName(name), m_shownText->length());
 }
 
 // ---------------------------------------------------------------------------------------------

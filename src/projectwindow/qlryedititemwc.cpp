@@ -7,6 +7,7 @@
 
 #include "controls/applicationmenubar.h"
 #include "controls/qlryimages.h"
+#include "controls/qlrytextselectiondefaults.h"
 
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelformat.h"
@@ -86,24 +87,6 @@ QString labelForKey(const QString &key)
     };
     const char *label = labels.value(key, nullptr);
     return label ? text(label) : key;
-}
-
-QString rangeString(int location, int length)
-{
-    return QStringLiteral("{%1, %2}").arg(location).arg(length);
-}
-
-bool rangeFromString(const QString &string, int *location, int *length)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*$)"));
-    const QRegularExpressionMatch match = form.match(string);
-    if (!match.hasMatch())
-        return false;
-    bool locationOk = false;
-    bool lengthOk = false;
-    *location = match.captured(1).toInt(&locationOk);
-    *length = match.captured(2).toInt(&lengthOk);
-    return locationOk && lengthOk;
 }
 
 // The text a text field shows for a stored value: strings as they are, nothing as empty.
@@ -847,27 +830,14 @@ void QLRYeditItemWC::saveNotesSelection()
 {
     if (itemName().isEmpty() || documentName().isEmpty())
         return;
-    const QTextCursor cursor = m_ui->notesTextView->textCursor();
-    qlry::UserDefaults::standard().setObjectForKey(
-            rangeString(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()), notesSelectionKey());
+    QLRYtextSelectionDefaults::storeSelection(*m_ui->notesTextView, notesSelectionKey());
 }
 
 void QLRYeditItemWC::restoreNotesSelection()
 {
     if (itemName().isEmpty() || documentName().isEmpty())
         return;
-    int location = 0;
-    int length = 0;
-    if (!rangeFromString(qlry::UserDefaults::standard().objectForKey(notesSelectionKey()).toString(), &location,
-                         &length))
-        return;
-    if (qint64(location) + length > m_notesStorage->length())
-        return;
-    QTextCursor cursor(m_ui->notesTextView->document());
-    cursor.setPosition(location);
-    cursor.setPosition(location + length, QTextCursor::KeepAnchor);
-    m_ui->notesTextView->setTextCursor(cursor);
-    m_ui->notesTextView->ensureCursorVisible();
+    QLRYtextSelectionDefaults::restoreSelection(*m_ui->notesTextView, notesSelectionKey(), m_notesStorage->length());
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -9,6 +9,7 @@
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrysplitviewlayout.h"
 #include "controls/qlrystatusbarbutton.h"
+#include "controls/qlrytextselectiondefaults.h"
 
 #include "document/qlryprojectdocument.h"
 
@@ -80,22 +81,19 @@ QStringList namesOf(const qlry::ListRef &entries)
     return names;
 }
 
-QString rangeString(int location, int length)
+// Removes the entries whose title is not among the names; answers the titles kept.
+QStringList keepEntriesTitled(QMenu *menu, const QStringList &names)
 {
-    return QStringLiteral("{%1, %2}").arg(location).arg(length);
-}
-
-bool rangeFromString(const QString &text, int *location, int *length)
-{
-    static const QRegularExpression form(QStringLiteral(R"(^\s*\{\s*(\d+)\s*,\s*(\d+)\s*\}\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    bool locationOk = false;
-    bool lengthOk = false;
-    *location = match.captured(1).toInt(&locationOk);
-    *length = match.captured(2).toInt(&lengthOk);
-    return locationOk && lengthOk;
+    QStringList kept;
+    for (QAction *action : menu->actions()) {
+        if (!names.contains(action->text())) {
+            menu->removeAction(action);
+            action->deleteLater();
+        } else {
+            kept.append(action->text());
+        }
+    }
+    return kept;
 }
 
 } // namespace
@@ -484,15 +482,7 @@ void QLRYgenericViewController::updateItemsMenu(QMenu *menu, const qlry::ValueLi
     for (const Value &entry : items)
         if (qlry::ObjectRef item = entry.toObject(); item && item->respondsToKey(QStringLiteral("name")))
             names.append(item->valueForKey(QStringLiteral("name")).toString());
-    QStringList present;
-    for (QAction *action : menu->actions()) {
-        if (!names.contains(action->text())) {
-            menu->removeAction(action);
-            action->deleteLater();
-        } else {
-            present.append(action->text());
-        }
-    }
+    QStringList present = keepEntriesTitled(menu, names);
     for (const Value &entry : items) {
         const qlry::ObjectRef item = entry.toObject();
         if (!item || !item->respondsToKey(QStringLiteral("name")))
@@ -647,15 +637,7 @@ void QLRYgenericViewController::menuNeedsUpdate(QMenu *menu)
     } else {
         return;
     }
-    QStringList present;
-    for (QAction *action : menu->actions()) {
-        if (!names.contains(action->text())) {
-            menu->removeAction(action);
-            action->deleteLater();
-        } else {
-            present.append(action->text());
-        }
-    }
+    QStringList present = keepEntriesTitled(menu, names);
     for (const QString &name : std::as_const(names)) {
         if (present.contains(name))
             continue;
@@ -784,9 +766,7 @@ void QLRYgenericViewController::saveNotesSelection()
     const qlry::ObjectRef item = shownItem();
     if (!m_notesView || !item || itemName(item).isEmpty() || documentName().isEmpty())
         return;
-    const QTextCursor cursor = m_notesView->textCursor();
-    qlry::UserDefaults::standard().setObjectForKey(
-            rangeString(cursor.selectionStart(), cursor.selectionEnd() - cursor.selectionStart()), notesSelectionKey());
+    QLRYtextSelectionDefaults::storeSelection(*m_notesView, notesSelectionKey());
 }
 
 void QLRYgenericViewController::restoreNotesSelection()
@@ -794,18 +774,7 @@ void QLRYgenericViewController::restoreNotesSelection()
     const qlry::ObjectRef item = shownItem();
     if (!m_notesView || !item || itemName(item).isEmpty() || documentName().isEmpty())
         return;
-    int location = 0;
-    int length = 0;
-    if (!rangeFromString(qlry::UserDefaults::standard().objectForKey(notesSelectionKey()).toString(), &location,
-                         &length))
-        return;
-    if (qint64(location) + length > m_notesStorage->length())
-        return;
-    QTextCursor cursor(m_notesView->document());
-    cursor.setPosition(location);
-    cursor.setPosition(location + length, QTextCursor::KeepAnchor);
-    m_notesView->setTextCursor(cursor);
-    m_notesView->ensureCursorVisible();
+    QLRYtextSelectionDefaults::restoreSelection(*m_notesView, notesSelectionKey(), m_notesStorage->length());
 }
 
 void QLRYgenericViewController::saveSplitterPosition()
