@@ -11,6 +11,7 @@
 
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelformat.h"
+#include "model/items/notesdata.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrycustomobjectcontainer.h"
@@ -785,17 +786,10 @@ void QLRYeditItemWC::nameEdited()
 void QLRYeditItemWC::loadNotes()
 {
     m_loadingNotes = true;
-    m_notesUnreadable = false;
-    qlry::AttributedString notes;
-    const Value data = m_object->respondsToKey(notesKey) ? m_object->valueForKey(notesKey) : Value();
-    if (data.kind() == Value::Kind::Data && !data.toData().isEmpty()) {
-        qlry::Result<qlry::AttributedString> read = qlry::readRtfd(data.toData());
-        if (read)
-            notes = *read;
-        else
-            m_notesUnreadable = true;
-    }
-    m_notesStorage->setAttributedString(notes);
+    const std::optional<qlry::AttributedString> notes
+            = QLRYnotesAttributedString(m_object->respondsToKey(notesKey) ? m_object->valueForKey(notesKey) : Value());
+    m_notesUnreadable = !notes;
+    m_notesStorage->setAttributedString(notes.value_or(qlry::AttributedString()));
     m_loadingNotes = false;
     m_notesEdited = false;
     QTextEdit *view = m_ui->notesTextView;

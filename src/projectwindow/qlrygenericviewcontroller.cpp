@@ -18,6 +18,7 @@
 #include "model/items/filteroperatornames.h"
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
+#include "model/items/notesdata.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 #include "model/items/qlryfilter.h"
@@ -296,19 +297,10 @@ void QLRYgenericViewController::loadSelectedItem()
     m_notesItem = item;
     m_tagsModel->setItem(item);
     m_loadingNotes = true;
-    qlry::AttributedString notes;
-    m_notesUnreadable = false;
-    if (item) {
-        const Value data = item->valueForKey(QStringLiteral("notes"));
-        if (data.kind() == Value::Kind::Data && !data.toData().isEmpty()) {
-            qlry::Result<qlry::AttributedString> read = qlry::readRtfd(data.toData());
-            if (read)
-                notes = *read;
-            else
-                m_notesUnreadable = true;
-        }
-    }
-    m_notesStorage->setAttributedString(notes);
+    const std::optional<qlry::AttributedString> notes
+            = QLRYnotesAttributedString(item ? item->valueForKey(QStringLiteral("notes")) : Value());
+    m_notesUnreadable = !notes;
+    m_notesStorage->setAttributedString(notes.value_or(qlry::AttributedString()));
     m_loadingNotes = false;
     m_notesEdited = false;
     m_nameField->setText(item ? itemName(item) : QString());

@@ -7,3 +7,13 @@ QByteArray QLRYnotesDataFromPlainString(const QString &text)
 {
     return qlry::rtfdFromPlainString(text);
 }
+
+std::optional<qlry::AttributedString> QLRYnotesAttributedString(const qlry::Value &notes)
+{
+    if (notes.kind() != qlry::Value::Kind::Data || notes.toData().isEmpty())
+        return qlry::AttributedString();
+    qlry::Result<qlry::AttributedString> read = qlry::readRtfd(notes.toData());
+    if (!read)
+        return std::nullopt;
+    return *read;
+}
