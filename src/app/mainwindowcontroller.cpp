@@ -81,7 +81,7 @@ void QLRYmainWindowController::showWindow()
 
 QList<QMenu *> QLRYmainWindowController::applicationMenus() const
 {
-    return {m_ui->fileMenu, m_ui->editMenu, m_ui->formatMenu, m_ui->helpMenu};
+    return {m_ui->fileMenu, m_ui->editMenu, m_ui->projectMenu, m_ui->formatMenu, m_ui->helpMenu};
 }
 
 QList<QAction *> QLRYmainWindowController::commandActions() const

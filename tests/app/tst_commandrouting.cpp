@@ -280,8 +280,24 @@ void TestCommandRouting::documentWindowsCarryTheApplicationMenus()
     QStringList menus;
     for (QAction *action : wc->window()->menuBar()->actions())
         menus << action->text();
-    QCOMPARE(menus, (QStringList{"&File", "&Edit", "F&ormat", "&Help"}));
+    QCOMPARE(menus, (QStringList{"&File", "&Edit", "&Project", "F&ormat", "&Help"}));
     QCOMPARE(wc->viewsController()->rowCount(), 7);
+
+    // Export and word count act on the chapter list only; the view commands on any list.
+    QVERIFY(QTest::qWaitForWindowActive(wc->window()));
+    QLRYmainWindowController &main = *delegate.mainWindowController();
+    auto enabled = [&](const QString &command) {
+        CommandRouter::instance().validateAllActions();
+        return main.actionForCommand(command)->isEnabled();
+    };
+    wc->switchToView(QStringLiteral("Chapters"));
+    QVERIFY(enabled(QStringLiteral("exportChapters")));
+    QVERIFY(enabled(QStringLiteral("wordCount")));
+    QVERIFY(enabled(QStringLiteral("addView")));
+    wc->switchToView(QStringLiteral("Characters"));
+    QVERIFY(!enabled(QStringLiteral("exportChapters")));
+    QVERIFY(!enabled(QStringLiteral("wordCount")));
+    QVERIFY(enabled(QStringLiteral("insertItem")));
 
     // Close in the File menu closes the active project's window and with it the project.
     QVERIFY(QTest::qWaitForWindowActive(wc->window()));
@@ -298,7 +314,7 @@ void TestCommandRouting::documentWindowsCarryTheApplicationMenus()
     QVERIFY(CommandRouter::instance().send(Commands::NewDocument));
     auto *next = dynamic_cast<QLRYprojectWC *>(
         qobject_cast<QLRYprojectDocument *>(delegate.documentController()->documents().constFirst().get())->wc().get());
-    QCOMPARE(next->window()->menuBar()->actions().size(), 4);
+    QCOMPARE(next->window()->menuBar()->actions().size(), 5);
     QCOMPARE(next->window()->menuBar()->actions().constFirst()->menu(), fileMenu);
 }
 
