@@ -120,13 +120,10 @@ void gnuWcWords(benchmark::State &state)
 }
 BENCHMARK(gnuWcWords)->Arg(0)->Arg(1)->ArgName("utf8")->UseManualTime()->Unit(benchmark::kMillisecond);
 
-// What the text storage does for one typed character in the middle of the 10 MB text: the
-// words around it, counted before and after. Should not depend on the text's size.
-void recountAroundKeystroke(benchmark::State &state)
+// The running count's work for one character inserted at: the words around it, counted before
+// and after.
+void recountOneInsertedCharacter(benchmark::State &state, const QString &before, const QString &after, int at)
 {
-    const QString &before = englishLikeText();
-    const int at = int(before.size() / 2);
-    const QString after = QString(before).insert(at, QLatin1Char('x'));
     qlry::WordBreaker breaker;
     for (auto _ : state) {
         breaker.setText(before);
@@ -136,6 +133,16 @@ void recountAroundKeystroke(benchmark::State &state)
         const unsigned added = breaker.wordCountForRange({range.location, range.length + 1});
         benchmark::DoNotOptimize(added - removed);
     }
+}
+
+// What the text storage does for one typed character in the middle of the 10 MB text: the
+// words around it, counted before and after. Should not depend on the text's size.
+void recountAroundKeystroke(benchmark::State &state)
+{
+    const QString &before = englishLikeText();
+    const int at = int(before.size() / 2);
+    const QString after = QString(before).insert(at, QLatin1Char('x'));
+    recountOneInsertedCharacter(state, before, after, at);
 }
 BENCHMARK(recountAroundKeystroke)->Unit(benchmark::kMicrosecond);
 
@@ -149,15 +156,7 @@ void recountAroundKeystrokeInChinese(benchmark::State &state)
     const QString before = QStringLiteral("前一段。\n") + paragraph + QStringLiteral("\n后一段。");
     const int at = int(before.size() / 2);
     const QString after = QString(before).insert(at, QStringLiteral("京"));
-    qlry::WordBreaker breaker;
-    for (auto _ : state) {
-        breaker.setText(before);
-        const qlry::TextRange range = breaker.recountRangeForEdit({at, 0});
-        const unsigned removed = breaker.wordCountForRange(range);
-        breaker.setText(after);
-        const unsigned added = breaker.wordCountForRange({range.location, range.length + 1});
-        benchmark::DoNotOptimize(added - removed);
-    }
+    recountOneInsertedCharacter(state, before, after, at);
 }
 BENCHMARK(recountAroundKeystrokeInChinese)->Unit(benchmark::kMicrosecond);
 

@@ -1,3 +1,4 @@
+#include "popuptestsupport.h"
 #include "projectwindowtestsupport.h"
 
 #include "projectwindow/qlryfilteringarraycontroller.h"
@@ -52,30 +53,6 @@ struct Fixture {
     }
     QStringList shown() const { return namesOf(wc->activeArrayController()->arrangedObjects()); }
 };
-
-void choose(QComboBox *popup, const QString &data)
-{
-    const int index = popup->findData(data);
-    QVERIFY2(index >= 0, qPrintable(data));
-    popup->setCurrentIndex(index);
-    emit popup->activated(index);
-}
-
-void chooseTitle(QComboBox *popup, const QString &title)
-{
-    const int index = popup->findText(title);
-    QVERIFY2(index >= 0, qPrintable(title));
-    popup->setCurrentIndex(index);
-    emit popup->activated(index);
-}
-
-QStringList dataOf(const QComboBox *popup)
-{
-    QStringList entries;
-    for (int i = 0; i < popup->count(); ++i)
-        entries.append(popup->itemData(i).toString());
-    return entries;
-}
 
 } // namespace
 

@@ -1,3 +1,4 @@
+#include "popuptestsupport.h"
 #include "projectwindowtestsupport.h"
 
 #include "projectwindow/qlryfilteringarraycontroller.h"
@@ -47,14 +48,6 @@ void addNamed(QLRYviewEditorWC &editor, const QString &name)
     editor.customObjectNameTextField()->clear();
     QTest::keyClicks(editor.customObjectNameTextField(), name);
     QTest::mouseClick(editor.addViewButton(), Qt::LeftButton);
-}
-
-QStringList entriesOf(const QComboBox *popup)
-{
-    QStringList entries;
-    for (int i = 0; i < popup->count(); ++i)
-        entries.append(popup->itemData(i).toString());
-    return entries;
 }
 
 } // namespace
@@ -128,7 +121,7 @@ void TestViewEditor::availableItemTypes()
         // The pop-up offers those kinds and shows the view's own.
         const QString kind = f.view(selected)->objectTypeName().toString();
         QCOMPARE(popup->currentData().toString(), kind);
-        QStringList offered = entriesOf(popup);
+        QStringList offered = dataOf(popup);
         if (!types.contains(kind))
             offered.removeOne(kind);
         QCOMPARE(offered, types);
