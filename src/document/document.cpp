@@ -150,6 +150,7 @@ bool Document::saveToFileOfTypeSaveOperation(const QString &path, const QString 
     m_lastError = Error{};
     if (m_closed && operation == SaveOperation::AutoSave)
         return false;
+    commitEditing();
     const QString target = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
     if (!writeWithBackupToFileOfTypeSaveOperation(target, type, operation)) {
         if (m_lastError.description.isEmpty())
@@ -189,6 +190,8 @@ Result<void> Document::revert()
 {
     if (isUntitled())
         return Error{errorDomain, 6, QStringLiteral("The document has no file to be read again.")};
+    // What a field still holds is committed first, so that the revert discards it too.
+    commitEditing();
     Result<void> read = readFromFileOfType(m_filePath, m_fileType);
     if (!read)
         return read;
@@ -224,6 +227,14 @@ void Document::showWindows()
     const auto controllers = m_windowControllers;
     for (const auto &controller : controllers)
         controller->showWindow();
+}
+
+void Document::commitEditing()
+{
+    // A window may close or add windows while committing; walk a copy.
+    const auto controllers = m_windowControllers;
+    for (const auto &controller : controllers)
+        controller->commitEditing();
 }
 
 void Document::close()

@@ -78,6 +78,9 @@ public:
     void removeWindowController(DocumentWindowController *controller);
     const QVector<std::shared_ptr<DocumentWindowController>> &windowControllers() const { return m_windowControllers; }
     void showWindows();
+    // Asks every window to commit what it still holds, so that the edited state and the bytes
+    // written include the last keystroke.
+    void commitEditing();
 
     // Closes the windows and ends what the document keeps running. A closed document stays
     // usable as data but is never saved by itself again.

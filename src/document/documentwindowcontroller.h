@@ -18,6 +18,9 @@ public:
     virtual void showWindow() = 0;
     // The document is closing: the window goes away.
     virtual void closeWindow() = 0;
+    // Hands whatever a control of the window still holds (a field being typed in, a pending
+    // typing group) to the document. Save, auto-save, close, revert and quit call it first.
+    virtual void commitEditing() {}
 };
 
 } // namespace qlry
