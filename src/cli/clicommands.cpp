@@ -29,8 +29,32 @@ namespace {
 const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli wordcount FILE\n"
                      "       quillory-cli check FILE\n"
-                     "       quillory-cli generate --words N --scenes N --characters N OUT\n"
-                     "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n";
+                     "       quillory-cli generate [--words N] [--scenes N] [--characters N] OUT\n"
+                     "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n"
+                     "       quillory-cli --help | --version\n";
+
+const char help[] =
+        "\n"
+        "Reads, counts, checks, exports and makes Quillory project files without the application.\n"
+        "FILE is a project (.quilloryproj), an outline folder (.qlryoutline) or an outline file\n"
+        "(.qlryoutlinedoc).\n"
+        "\n"
+        "  dump --json FILE      print the project, its views and every item as JSON\n"
+        "  wordcount FILE        print each chapter's name and words, then the total\n"
+        "  check FILE            say whether the project is readable, and why not\n"
+        "  generate ... OUT      write a made-up project (100000 words, 200 scenes and\n"
+        "                        30 characters unless told otherwise)\n"
+        "  export ... FILE OUT   write the chapters, or those named, into one RTF, Word or\n"
+        "                        plain-text file\n"
+        "\n"
+        "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
+        "The manual page quillory-cli(1) says more.\n";
+
+// "1 chapter", "2 chapters".
+QString counted(qint64 n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
 
 QString typeOfFile(const QString &path)
 {
@@ -221,8 +245,9 @@ int check(const QString &path, QTextStream &out, QTextStream &err)
     for (const auto &view : document.customObjectsList())
         if (!view->isFilterSet())
             items += view->countOfObjects();
-    out << path << ": a readable project, version " << document.docVersion() << ", " << document.countOfCustomObjects()
-        << " views, " << items << " items, " << document.totalWordCount() << " words\n";
+    out << path << ": a readable project, version " << document.docVersion() << ", "
+        << counted(document.countOfCustomObjects(), "view", "views") << ", " << counted(items, "item", "items") << ", "
+        << counted(document.totalWordCount(), "word", "words") << "\n";
     return 0;
 }
 
@@ -270,8 +295,8 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err)
         err << output << ": " << oneLine(document->lastError().description) << "\n";
         return 1;
     }
-    out << output << ": " << document->allChapters().size() << " chapters, " << document->totalWordCount()
-        << " words\n";
+    out << output << ": " << counted(document->allChapters().size(), "chapter", "chapters") << ", "
+        << counted(document->totalWordCount(), "word", "words") << "\n";
     return 0;
 }
 std::optional<ExportFormat> exportFormatNamed(const QString &name)
@@ -341,8 +366,8 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << oneLine(written.errorString()) << "\n"; // the reason names the file
         return 1;
     }
-    out << output << ": " << chapters.size() << " chapters, " << ChapterExport::selectedWordCount(chapters)
-        << " words\n";
+    out << output << ": " << counted(chapters.size(), "chapter", "chapters") << ", "
+        << counted(ChapterExport::selectedWordCount(chapters), "word", "words") << "\n";
     return 0;
 }
 } // namespace
@@ -354,6 +379,15 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString command = args.first();
+    if (args.size() == 1 && (command == QLatin1String("--help") || command == QLatin1String("-h")
+                             || command == QLatin1String("help"))) {
+        out << usage << help;
+        return 0;
+    }
+    if (args.size() == 1 && command == QLatin1String("--version")) {
+        out << "quillory-cli " << QUILLORY_VERSION << "\n";
+        return 0;
+    }
     if (command == QLatin1String("dump") && args.size() == 3 && args.at(1) == QLatin1String("--json"))
         return dump(args.at(2), out, err);
     if (command == QLatin1String("wordcount") && args.size() == 2)

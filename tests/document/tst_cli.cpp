@@ -129,6 +129,17 @@ private slots:
         QCOMPARE(chapters, 6);
     }
 
+    void summariesCountOneInTheSingular()
+    {
+        const QString path = m_env->path("one.quilloryproj");
+        Run made = cli({"generate", "--words", "1", "--scenes", "1", "--characters", "1", path});
+        QVERIFY2(!made.crashed && made.exitCode == 0, made.err.constData());
+        QCOMPARE(made.out, (path + ": 1 chapter, 1 word\n").toUtf8());
+        Run exported = cli({"export", "--format", "txt", path, m_env->path("one.txt")});
+        QCOMPARE(exported.exitCode, 0);
+        QCOMPARE(exported.out, (m_env->path("one.txt") + ": 1 chapter, 1 word\n").toUtf8());
+    }
+
     void commandLineMistakes_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -142,6 +153,7 @@ private slots:
         QTest::newRow("export without output") << QStringList{"export", "--format", "rtf", "in.quilloryproj"};
         QTest::newRow("export three paths") << QStringList{"export", "--format", "rtf", "a", "b", "c"};
         QTest::newRow("chapter without name") << QStringList{"export", "--format", "txt", "a", "b", "--chapter"};
+        QTest::newRow("help with more") << QStringList{"--help", "check"};
     }
 
     void commandLineMistakes()
