@@ -34,14 +34,61 @@ bool someWindowShows()
             return true;
     return false;
 }
+
+// The command line; --help and --version are answered before the GUI starts, so that they work
+// without a display too.
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption smokeTest{QStringLiteral("smoke-test"),
+                                 QCoreApplication::translate("Quillory",
+                                                             "Start with fresh settings of its own, show the first "
+                                                             "window, then quit after one turn of the event loop.")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QCoreApplication::translate("Quillory", "Writing software for novelists."));
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(smokeTest);
+        parser.addPositionalArgument(QStringLiteral("files"),
+                                     QCoreApplication::translate("Quillory", "Projects to open."),
+                                     QStringLiteral("[files...]"));
+    }
+
+    static bool asksForTextOnly(int argc, char *argv[])
+    {
+        for (int i = 1; i < argc; ++i) {
+            const QByteArray arg = argv[i];
+            if (arg == "--")
+                return false;
+            if (arg == "-h" || arg == "--help" || arg == "-?" || arg == "--help-all" || arg == "-v"
+                || arg == "--version")
+                return true;
+        }
+        return false;
+    }
+};
+
+void nameApplication()
+{
+    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
+    QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
+}
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    nameApplication();
+    if (CommandLine::asksForTextOnly(argc, argv)) {
+        QCoreApplication app(argc, argv);
+        CommandLine commandLine;
+        commandLine.parser.process(app); // prints the help or the version and exits
+        return 0;
+    }
+
     QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
-    QCoreApplication::setOrganizationName(QStringLiteral("Quillory"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(QUILLORY_VERSION));
     QGuiApplication::setApplicationDisplayName(QStringLiteral("Quillory"));
     // The desktop entry and the icon installed with it (hicolor theme); Wayland compositors
     // match the windows with the entry by this name.
@@ -51,18 +98,9 @@ int main(int argc, char *argv[])
     // project window closes (the start window takes over then).
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
-    QCommandLineParser parser;
-    parser.setApplicationDescription(QCoreApplication::translate("Quillory", "Writing software for novelists."));
-    parser.addHelpOption();
-    parser.addVersionOption();
-    const QCommandLineOption smokeTest(
-            QStringLiteral("smoke-test"),
-            QCoreApplication::translate("Quillory",
-                                        "Start with fresh settings of its own, show the first window, then quit "
-                                        "after one turn of the event loop."));
-    parser.addOption(smokeTest);
-    parser.addPositionalArgument(QStringLiteral("files"), QCoreApplication::translate("Quillory", "Projects to open."),
-                                 QStringLiteral("[files...]"));
+    CommandLine commandLine;
+    QCommandLineParser &parser = commandLine.parser;
+    const QCommandLineOption &smokeTest = commandLine.smokeTest;
     parser.process(app);
 
     // A smoke test runs the whole start-up (the first start opens the tutorial) without
