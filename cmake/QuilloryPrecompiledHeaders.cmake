@@ -59,6 +59,14 @@ function(quillory_target_precompiled_headers target)
     return()
   endif()
   target_precompile_headers(${target} REUSE_FROM ${host})
+  # An executable's moc output is included by its sources (tst_x.moc), which leaves AUTOMOC's
+  # collection file empty; loading the header would cost it a second.
+  get_target_property(automoc ${target} AUTOMOC)
+  if(type STREQUAL "EXECUTABLE" AND automoc)
+    get_target_property(binary_dir ${target} BINARY_DIR)
+    set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
+      TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
   if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
     target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
   endif()
