@@ -1,6 +1,7 @@
 #include "platform/richtext/textstoragemirror.h"
 
 #include "platform/richtext/textattachment.h"
+#include "platform/richtext/textdocumentlayout.h"
 #include "platform/richtext/textdocumentsupport.h"
 #include "platform/richtext/textstorage.h"
 
@@ -49,8 +50,9 @@ TextStorageMirror::TextStorageMirror() : m_document(std::make_unique<QTextDocume
     // Undo is the storage's business (through the application's undo manager); the edits
     // the mirror follows would otherwise pile up in the document's own stack.
     m_document->setUndoRedoEnabled(false);
-    // QTextDocument reports where its contents changed only once it has a layout.
-    m_document->documentLayout();
+    // Every view lays its mirror out with our layout: a paragraph only when it is shown or
+    // edited. QTextDocument also reports where its contents changed only once it has a layout.
+    m_document->setDocumentLayout(new TextDocumentLayout(m_document.get()));
     QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
                      [this](int position, int removed, int added) { contentsChanged(position, removed, added); });
 }
@@ -168,9 +170,18 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
     QTextCursor c(m_document.get());
     c.beginEditBlock();
     forEachDisplayRun(*m_storage, range, [&](TextRange r, const Attributes &a) {
+        const QTextCharFormat f = displayFormat(a);
+        // A run that shows so already (the letter just typed, mostly) is left alone: a format
+        // change makes every view lay the paragraph out again.
+        bool same = true;
+        td::forEachPiece(*m_document, r, [&](TextRange, int, const QTextCharFormat &shown) {
+            same = same && shown == f;
+        });
+        if (same)
+            return;
         c.setPosition(r.location);
         c.setPosition(r.end(), QTextCursor::KeepAnchor);
-        c.setCharFormat(displayFormat(a));
+        c.setCharFormat(f);
     });
     c.endEditBlock();
 }

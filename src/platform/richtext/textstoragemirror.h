@@ -24,9 +24,11 @@ class TextStorage;
 // storage's attributes for it. Formatting changes made directly in the document are not taken
 // over: format through the storage.
 //
-// The document has Qt's standard layout (it reports its changes only with one), so mirrors
-// need a QGuiApplication; the storage does not. The mirror owns the document: a widget showing
-// it must let go of it before the mirror goes. The document keeps no undo stack of its own.
+// The document is laid out by a TextDocumentLayout, so a view costs what it shows, not what
+// the chapter holds; mirrors need a QGuiApplication, the storage does not. Display attributes
+// are applied to the edited paragraphs only. Changes of formats alone (a QSyntaxHighlighter's
+// marks) are never sent to the storage. The mirror owns the document: a widget showing it must
+// let go of it before the mirror goes. The document keeps no undo stack of its own.
 class TextStorageMirror : public TextStorageListener
 {
 public:
