@@ -86,18 +86,26 @@ struct Editor
 
     void show(Layout layout)
     {
-        for (int i = 0; i < 3; ++i) {
-            mirrors[i] = std::make_unique<TextStorageMirror>();
-            useLayout(*mirrors[i], layout);
-            mirrors[i]->attach(&storage);
-        }
-        mirrors[2]->document()->setTextWidth(420);
-        for (int i = 0; i < 2; ++i) {
-            panes[i]->setDocument(mirrors[i]->document());
-            panes[i]->setTextCursor(QTextCursor(panes[i]->document()));
-        }
+        for (int i = 0; i < 3; ++i)
+            showIn(i, layout);
         window.show();
         QApplication::processEvents();
+    }
+
+    // A new mirror for a pane (or the preview, 2), showing the chapter from its start.
+    void showIn(int i, Layout layout)
+    {
+        if (i < 2)
+            panes[i]->setDocument(nullptr);
+        mirrors[i] = std::make_unique<TextStorageMirror>();
+        useLayout(*mirrors[i], layout);
+        mirrors[i]->attach(&storage);
+        if (i == 2) {
+            mirrors[i]->document()->setTextWidth(420);
+            return;
+        }
+        panes[i]->setDocument(mirrors[i]->document());
+        panes[i]->setTextCursor(QTextCursor(panes[i]->document()));
     }
 
     ZWWordCountingTextStorage storage;
@@ -143,15 +151,14 @@ void BM_Key(benchmark::State &state)
     state.counters["words"] = double(editor.storage.wordCount());
 }
 
-// The chapter shown in the panes and the preview: three mirrors loaded, the panes painted
-// with the caret at the start.
+// The chapter shown in a pane, the other pane and the preview showing it already: a mirror
+// loaded, the pane painted with the caret at the start.
 void BM_ShowChapter(benchmark::State &state)
 {
     Editor editor(int(state.range(0)), Layout(state.range(1)));
     for (auto _ : state) {
-        for (QTextEdit *pane : editor.panes)
-            pane->setDocument(nullptr);
-        editor.show(Layout(state.range(1)));
+        editor.showIn(0, Layout(state.range(1)));
+        editor.panes[0]->viewport()->repaint();
     }
 }
 

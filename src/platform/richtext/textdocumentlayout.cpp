@@ -112,12 +112,14 @@ TextDocumentLayout::Geometry TextDocumentLayout::currentGeometry() const
 
 const TextDocumentLayout::Metrics &TextDocumentLayout::metrics(const QTextBlock &block) const
 {
-    QTextBlock::iterator it = block.begin();
-    const bool hasText = !it.atEnd();
-    const int index = hasText ? it.fragment().charFormatIndex() : block.charFormatIndex();
+    // Paragraphs of one style mostly share a font: the first paragraph of a style seen stands
+    // for all of them (looking up each paragraph's first fragment would cost a search each).
+    const int index = block.blockFormatIndex();
     auto found = m_metrics.constFind(index);
     if (found != m_metrics.constEnd())
         return *found;
+    QTextBlock::iterator it = block.begin();
+    const bool hasText = !it.atEnd();
     const QTextCharFormat format = hasText ? it.fragment().charFormat() : block.charFormat();
     const QFontMetricsF fm(format.font().resolve(document()->defaultFont()), paintDevice());
     static const QString sample = QStringLiteral("The quiet river ran under bridges and towers; she looked back. ");

@@ -115,7 +115,7 @@ private:
     void reportSize();
 
     mutable BlockHeightTree m_tree;
-    mutable QHash<int, Metrics> m_metrics; // by character format index
+    mutable QHash<int, Metrics> m_metrics; // by block format index
     mutable QList<int> m_pageStarts;
     mutable qreal m_widest = 0;
     mutable qint64 m_layoutCount = 0;

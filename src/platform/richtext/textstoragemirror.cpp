@@ -12,6 +12,8 @@
 #include <QTextImageFormat>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace qlry {
 
 namespace td = textdocument;
@@ -102,10 +104,28 @@ void TextStorageMirror::setPixelsPerPoint(double pixelsPerPoint)
     if (pixelsPerPoint <= 0 || pixelsPerPoint == m_pixelsPerPoint)
         return;
     m_pixelsPerPoint = pixelsPerPoint;
+    m_formatCache.clear();
     refreshDisplayAttributes();
 }
 
 QTextCharFormat TextStorageMirror::displayFormat(const Attributes &attributes)
+{
+    // A chapter alternates between a few sets of attributes: building a format (its font
+    // above all) costs more than finding it again.
+    for (auto it = m_formatCache.begin(); it != m_formatCache.end(); ++it) {
+        if (td::attributesIdentical(it->first, attributes)) {
+            std::rotate(m_formatCache.begin(), it, it + 1);
+            return m_formatCache.front().second;
+        }
+    }
+    const QTextCharFormat f = makeDisplayFormat(attributes);
+    if (m_formatCache.size() >= 8)
+        m_formatCache.pop_back();
+    m_formatCache.insert(m_formatCache.begin(), {attributes, f});
+    return f;
+}
+
+QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();
@@ -132,17 +152,43 @@ void TextStorageMirror::reload()
     FlagScope applying(m_applying);
     m_document->clear();
     m_imageNames.clear();
+    m_formatCache.clear();
     if (!m_storage)
         return;
     const TextRange all{0, m_storage->length()};
     const QString text = m_storage->string();
     QTextCursor c(m_document.get());
     c.beginEditBlock();
+    // Runs that show alike go in as one piece (a paragraph's line break and the start of the
+    // next mostly do); runs never span paragraphs, so the styles of the paragraphs are read
+    // on the way.
+    std::vector<Value> styles;
+    TextRange pending;
+    QTextCharFormat pendingFormat;
+    Value lineBreakStyle;
     forEachDisplayRun(*m_storage, all, [&](TextRange r, const Attributes &a) {
-        td::insertText(c, QStringView(text).mid(r.location, r.length), displayFormat(a));
+        const Value style = a.value(TextAttribute::ParagraphStyle);
+        if (r.location == 0 || td::isLineBreak(text[r.location - 1]))
+            styles.push_back(style);
+        lineBreakStyle = style;
+        const QTextCharFormat f = displayFormat(a);
+        if (pending.end() == r.location && f == pendingFormat) {
+            pending.length += r.length;
+            return;
+        }
+        if (pending.length > 0)
+            td::insertText(c, QStringView(text).mid(pending.location, pending.length), pendingFormat);
+        pending = r;
+        pendingFormat = f;
     });
+    if (pending.length > 0)
+        td::insertText(c, QStringView(text).mid(pending.location, pending.length), pendingFormat);
+    // An empty last paragraph takes the style of the line break before it.
+    if (!text.isEmpty() && td::isLineBreak(text.back()))
+        styles.push_back(lineBreakStyle);
+    // In the same edit block: the layout hears of the whole load once.
+    applyBlockFormats(all, &styles);
     c.endEditBlock();
-    applyBlockFormats(all);
 }
 
 void TextStorageMirror::replaceFromStorage(int location, int oldLength, TextRange newRange)
@@ -186,22 +232,34 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
     c.endEditBlock();
 }
 
-void TextStorageMirror::applyBlockFormats(TextRange range)
+void TextStorageMirror::applyBlockFormats(TextRange range, const std::vector<Value> *styles)
 {
     FlagScope applying(m_applying);
     const int n = m_storage->length();
-    for (QTextBlock b = m_document->findBlock(range.location); b.isValid() && b.position() <= range.end();
-         b = b.next()) {
+    Value lastStyle;
+    QTextBlockFormat lastFormat;
+    QTextBlock b = m_document->findBlock(range.location);
+    if (styles && (range.location != 0 || int(styles->size()) != m_document->blockCount()))
+        styles = nullptr;
+    int k = 0;
+    for (int position = b.position(); b.isValid() && position <= range.end();
+         position += b.length(), b = b.next(), ++k) {
         // A paragraph takes the style of its first character; an empty last one that of the
         // line break before it.
-        const int index = b.position() < n ? b.position() : b.position() - 1;
-        const Value style
-                = index >= 0 ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle) : Value();
-        QTextBlockFormat f = style.kind() == Value::Kind::ParagraphStyle
-                ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
-                : QTextBlockFormat();
+        const int index = position < n ? position : position - 1;
+        const Value style = styles ? (*styles)[size_t(k)]
+                : index >= 0       ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle)
+                                   : Value();
+        // Paragraphs in a row mostly share their style.
+        if (!(style == lastStyle) || lastStyle.kind() != style.kind()) {
+            lastStyle = style;
+            lastFormat = style.kind() == Value::Kind::ParagraphStyle
+                    ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
+                    : QTextBlockFormat();
+        }
+        QTextBlockFormat f = lastFormat;
         // The block format also remembers the line break that began the block.
-        const QChar separator = b.position() > 0 ? m_storage->characterAtIndex(b.position() - 1) : QChar();
+        const QChar separator = position > 0 ? m_storage->characterAtIndex(position - 1) : QChar();
         if (separator == u'\r' || separator == QChar::ParagraphSeparator)
             f.setProperty(td::SeparatorProperty, int(separator.unicode()));
         if (b.blockFormat() != f) {

@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTextDocument;
 
@@ -61,8 +63,10 @@ private:
     void reload();
     void replaceFromStorage(int location, int oldLength, TextRange newRange);
     void applyDisplayFormats(TextRange range);
-    void applyBlockFormats(TextRange range);
+    // Styles, when given, are those of every paragraph of the document, in order.
+    void applyBlockFormats(TextRange range, const std::vector<Value> *styles = nullptr);
     QTextCharFormat displayFormat(const Attributes &attributes);
+    QTextCharFormat makeDisplayFormat(const Attributes &attributes);
     void contentsChanged(int position, int removed, int added);
 
     std::unique_ptr<QTextDocument> m_document;
@@ -74,6 +78,7 @@ private:
     int m_echoDelta = 0;
     TextStorageEdit m_echo;
     QSet<QString> m_imageNames;
+    std::vector<std::pair<Attributes, QTextCharFormat>> m_formatCache; // most recent first
 };
 
 } // namespace qlry
