@@ -2,6 +2,8 @@
 // standing for the chapter list's preview. Keys typed into the first pane (each one painted
 // in both panes), showing the chapter in a pane, and scrolling it with the scroll bar, on a
 // 1k-word and a 1M-word chapter, each with our document layout and with Qt's own.
+#include "benchmarkchapter.h"
+
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/richtext/textstoragemirror.h"
@@ -28,31 +30,10 @@ enum Layout { QtLayout = 0, OurLayout = 1 };
 
 AttributedString chapter(int words)
 {
-    static const QStringList vocabulary{QStringLiteral("the"),    QStringLiteral("quiet"),   QStringLiteral("river"),
-                                        QStringLiteral("ran,"),   QStringLiteral("under"),   QStringLiteral("bridges"),
-                                        QStringLiteral("and"),    QStringLiteral("towers;"), QStringLiteral("she"),
-                                        QStringLiteral("didn't"), QStringLiteral("look"),    QStringLiteral("back.")};
     ParagraphStyle style;
     style.firstLineHeadIndent = 28;
     style.paragraphSpacing = 12;
-    const Attributes body{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 12})},
-                          {TextAttribute::ParagraphStyle, Value(style)}};
-    Attributes emphasis = body;
-    emphasis.insert(TextAttribute::Font, Value(Font{QStringLiteral("Georgia-Italic"), 12}));
-    AttributedString text;
-    QString paragraph;
-    const int wordsPerParagraph = 100;
-    for (int i = 0; i < words; ++i) {
-        paragraph += vocabulary[i % vocabulary.size()];
-        paragraph += (i % wordsPerParagraph == wordsPerParagraph - 1 || i == words - 1) ? u'\n' : u' ';
-        if (paragraph.endsWith(u'\n')) {
-            text.append(paragraph.left(20), body);
-            text.append(paragraph.mid(20, 6), emphasis);
-            text.append(paragraph.mid(26), body);
-            paragraph.clear();
-        }
-    }
-    return text;
+    return benchmarkchapter::chapter(words, 100, {{TextAttribute::ParagraphStyle, Value(style)}});
 }
 
 void useLayout(TextStorageMirror &mirror, Layout layout)

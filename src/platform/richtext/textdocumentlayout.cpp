@@ -14,6 +14,7 @@
 #include <QUrl>
 
 #include <cmath>
+#include <utility>
 #include <limits>
 
 namespace qlry {
@@ -266,8 +267,10 @@ qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index) const
     // A highlighter's new formats clear the lines of a layout; it is laid out again then.
     if (e.generation != m_generation || tl->lineCount() == 0) {
         const BlockHeightTree::Entry laid = layoutBlock(block, top);
-        if (laid.height != e.height)
+        if (laid.height != e.height) {
+            m_heightsChanged = true;
             scheduleSizeReport();
+        }
         m_tree.set(index, laid);
         return top + laid.gap;
     }
@@ -435,6 +438,10 @@ void TextDocumentLayout::scheduleSizeReport() const
 void TextDocumentLayout::reportSize()
 {
     m_sizeReportPending = false;
+    // A paragraph measured outside painting (the caret moving into it, say) moves what
+    // follows it, which may be on screen.
+    if (std::exchange(m_heightsChanged, false))
+        emit update();
     const QSizeF size = documentSize();
     if (size == m_reportedSize)
         return;

@@ -66,7 +66,8 @@ public:
 
     // Pages of a paginated document (see above): page i spans pageRect(i) in document
     // coordinates; a page starts at the first character of its first line. Both empty when
-    // the page size has no finite height.
+    // the page size has no finite height. Give the layout its paint device (a printer) before
+    // the page size: setting the page size is what makes it lay out anew.
     QRectF pageRect(int page) const;
     QList<int> pageStartPositions() const;
 
@@ -121,6 +122,7 @@ private:
     mutable qint64 m_layoutCount = 0;
     mutable bool m_paginationValid = false;
     mutable bool m_sizeReportPending = false;
+    mutable bool m_heightsChanged = false;
     Geometry m_geometry;
     int m_generation = 0;
     QSizeF m_reportedSize;

@@ -106,10 +106,8 @@ inline AttributedString mixedChapter()
 // Many paragraphs of one to five lines, each with an emphasised word.
 inline AttributedString longChapter(int paragraphs)
 {
-    static const QStringList words{QStringLiteral("the"),    QStringLiteral("quiet"), QStringLiteral("river"),
-                                   QStringLiteral("ran,"),   QStringLiteral("under"), QStringLiteral("bridges"),
-                                   QStringLiteral("and"),    QStringLiteral("towers;"), QStringLiteral("she"),
-                                   QStringLiteral("didn't"), QStringLiteral("look"),  QStringLiteral("back.")};
+    static const QStringList words
+            = QStringLiteral("the quiet river ran, under bridges and towers; she didn't look back.").split(u' ');
     ParagraphStyle style;
     style.firstLineHeadIndent = 28;
     style.paragraphSpacing = 12;
