@@ -166,6 +166,8 @@ void BM_ScrollFrame(benchmark::State &state)
 BENCHMARK(BM_Key)
         ->ArgNames({"words", "where", "ours"})
         ->ArgsProduct({{1000, 1000000}, {0, 1, 2}, {QtLayout, OurLayout}})
+        ->Repetitions(3)
+        ->ReportAggregatesOnly(true)
         ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ShowChapter)
         ->ArgNames({"words", "ours"})
