@@ -537,8 +537,9 @@ int TextDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accura
         linesTop = ensureBlock(block, index);
     }
     // The spacing above a paragraph begins at the bottom of the previous one's line boxes,
-    // which may reach below the previous span's end: a point there hits that last line.
-    if (point.y() < linesTop && index > 0) {
+    // which may reach below the previous span's end: a point there (or on the very border)
+    // hits that last line.
+    if (point.y() <= linesTop && index > 0) {
         const QTextBlock previous = block.previous();
         const qreal previousTop = ensureBlock(previous, index - 1);
         if (point.y() <= previousTop + previous.layout()->boundingRect().bottom()) {

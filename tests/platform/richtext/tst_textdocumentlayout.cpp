@@ -15,6 +15,8 @@
 #include <QTextBlock>
 #include <QTextCursor>
 
+Q_DECLARE_METATYPE(qlry::AttributedString)
+
 using namespace qlry;
 using namespace layoutfixtures;
 
@@ -185,19 +187,35 @@ private slots:
                  pair.qt.document()->documentLayout()->blockBoundingRect(qt));
     }
 
+    void hitTestingMatchesQtLayout_data()
+    {
+        QTest::addColumn<AttributedString>("text");
+        QTest::newRow("mixed chapter") << mixedChapter();
+        const Attributes plain{{TextAttribute::Font, font(QStringLiteral("DejaVu Serif"), 12)}};
+        QTest::newRow("empty") << AttributedString();
+        QTest::newRow("one letter") << AttributedString(QStringLiteral("a"), plain);
+        QTest::newRow("line breaks only") << AttributedString(QStringLiteral("\n\n\r\n"), plain);
+        QTest::newRow("line separator") << AttributedString(QStringLiteral("one line\u2028and the next\nend"), plain);
+        QTest::newRow("word wider than the page") << AttributedString(QString(120, u'w') + QStringLiteral(" tail"), plain);
+        QTest::newRow("right to left") << AttributedString(QStringLiteral("\u05e9\u05dc\u05d5\u05dd \u05e2\u05d5\u05dc\u05dd and more\nplain"), plain);
+    }
+
     void hitTestingMatchesQtLayout()
     {
-        // Every point of a grid over the chapter and its margins, both accuracies.
-        Pair pair(mixedChapter());
+        // Every point of a grid over the text and its margins, both accuracies.
+        QFETCH(AttributedString, text);
+        Pair pair(text);
         layOutAll(pair.ours.document());
         QAbstractTextDocumentLayout *ours = pair.ours.document()->documentLayout();
         QAbstractTextDocumentLayout *qt = pair.qt.document()->documentLayout();
         const QSizeF size = qt->documentSize();
-        int points = 0;
+        QCOMPARE(ours->documentSize(), size);
+        for (QTextBlock a = pair.ours.document()->begin(), b = pair.qt.document()->begin(); b.isValid();
+             a = a.next(), b = b.next())
+            QCOMPARE(ours->blockBoundingRect(a), qt->blockBoundingRect(b));
         for (qreal y = -6; y < size.height() + 10; y += 3) {
             for (qreal x = -4; x < Width + 6; x += 11) {
                 const QPointF p(x, y);
-                ++points;
                 if (ours->hitTest(p, Qt::FuzzyHit) != qt->hitTest(p, Qt::FuzzyHit)
                     || ours->hitTest(p, Qt::ExactHit) != qt->hitTest(p, Qt::ExactHit))
                     QFAIL(qPrintable(QStringLiteral("at %1,%2: ours %3/%4, Qt's %5/%6")
@@ -209,10 +227,15 @@ private slots:
                                              .arg(qt->hitTest(p, Qt::ExactHit))));
             }
         }
-        QVERIFY(points > 5000);
-        QCOMPARE(ours->documentSize(), size);
-        QCOMPARE(ours->anchorAt(widgetCursorRect(pair.ours.document(), int(pair.storage.string().indexOf(QStringLiteral("a link"))) + 2).center()),
-                 QStringLiteral("https://example.org/"));
+    }
+
+    void linksAreFoundByPoint()
+    {
+        Pair pair(mixedChapter());
+        QAbstractTextDocumentLayout *ours = pair.ours.document()->documentLayout();
+        const int at = int(pair.storage.string().indexOf(QStringLiteral("a link"))) + 2;
+        QCOMPARE(ours->anchorAt(widgetCursorRect(pair.ours.document(), at).center()), QStringLiteral("https://example.org/"));
+        QCOMPARE(ours->anchorAt(widgetCursorRect(pair.ours.document(), at - 8).center()), QString());
     }
 
     void looksLikeQtLayout()
