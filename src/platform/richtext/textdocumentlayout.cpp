@@ -386,12 +386,13 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     const int oldCount = newCount + count - blocks;
     if (relayout || i < 0 || j < i || oldCount < 0 || i + oldCount > count) {
         // What was laid out keeps its height as an estimate until it is shown again.
-        if (relayout)
+        if (relayout) {
             ++m_generation;
-        else
+            m_widest = 0;
+            m_metrics.clear();
+        } else {
             rebuild();
-        m_widest = 0;
-        m_metrics.clear();
+        }
         emit update();
         reportSize();
         return;
@@ -415,9 +416,11 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     if (measured && !isPaginated()) {
         // The paragraph being typed in is on screen: lay it out now, so that what follows
         // moves by its true height and nothing below it needs a repaint when it did not grow.
+        const bool movedBefore = m_heightsChanged;
         b = first;
         for (int k = i; k <= j && b.isValid(); ++k, b = b.next())
             ensureBlock(b, k);
+        m_heightsChanged = movedBefore; // the update below covers what this moved
     }
     const qreal newHeight = m_tree.top(j + 1) - oldTop;
     const qreal y = m_geometry.top + oldTop;
