@@ -95,10 +95,7 @@ void QLRYfilteringArrayController::unbind()
 
 std::shared_ptr<QLRYcustomObjectContainer> QLRYfilteringArrayController::contentView() const
 {
-    std::shared_ptr<QLRYcustomObjectContainer> root = m_view;
-    for (int depth = 0; root && root->isFilterSet() && depth < 64; ++depth)
-        root = root->sourceContainer();
-    return root;
+    return m_view ? m_view->rootContainer() : nullptr;
 }
 
 QString QLRYfilteringArrayController::objectClassName() const

@@ -504,8 +504,10 @@ void QLRYprojectWC::addSmartView()
     // A smart view without a source would have no kind and show nothing: it starts over the
     // view that is shown (or what a shown smart view looks at); the editor can change it.
     std::shared_ptr<QLRYcustomObjectContainer> source = selectedView();
-    while (source && source->isFilterSet())
-        source = source->sourceContainer();
+    if (source)
+        source = source->rootContainer();
+    if (source && source->isFilterSet())
+        source = nullptr;
     if (!source)
         for (const auto &candidate : m_doc->customObjectsList())
             if (!candidate->isFilterSet()) {
