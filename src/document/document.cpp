@@ -197,6 +197,7 @@ Result<void> Document::revert()
         return read;
     m_undoManager->removeAllActions();
     updateChangeCount(DocumentChange::Cleared);
+    emit didRevert();
     return {};
 }
 
@@ -235,6 +236,9 @@ void Document::commitEditing()
     const auto controllers = m_windowControllers;
     for (const auto &controller : controllers)
         controller->commitEditing();
+    // What was committed counts as a change now, not when the event loop next closes the group:
+    // whoever asked goes on to decide whether the document is edited.
+    m_undoManager->closeEventGroup();
 }
 
 void Document::close()

@@ -94,6 +94,8 @@ signals:
     void editedChanged(bool edited);
     void filePathChanged(const QString &path);
     void didSave(const QString &path);
+    // The document holds what its file holds again; windows show it anew.
+    void didRevert();
     void didClose();
 
 protected:

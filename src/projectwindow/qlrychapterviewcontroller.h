@@ -16,6 +16,10 @@ class QLRYitemFieldBinding;
 class QLRYstatusbarButton;
 class ZWWordCountingTextStorage;
 
+namespace qlry {
+class TextStorageMirror;
+}
+
 // The list of chapters: the scene menus, and a preview of the selected chapter's text that
 // edits the chapter itself (it shows the chapter's own text storage, so an open chapter editor
 // and the preview show each other's typing at once), with the characters, words and pages of

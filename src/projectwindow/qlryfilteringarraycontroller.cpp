@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+
 using qlry::Value;
 
 namespace {
@@ -191,6 +193,12 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
     const qlry::ValueList remembered = selectedObjects();
     const int firstSelected = selectionIndex();
     qlry::ValueList arranged = m_evaluator->arrangedItems();
+    if (const qlry::ObjectRef held = m_heldObj.lock(); held && m_rowOf.contains(held.get())
+                                                       && m_evaluator->contentContains(held.get())) {
+        const Value entry(held);
+        if (!std::any_of(arranged.cbegin(), arranged.cend(), [&](const Value &item) { return item.isIdenticalTo(entry); }))
+            arranged.insert(qBound(0, m_rowOf.value(held.get()), int(arranged.size())), entry);
+    }
     if (m_newObj && m_evaluator->contentContains(m_newObj.get())) {
         const Value entry(m_newObj);
         bool shown = false;
@@ -221,6 +229,16 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
         emit arrangedObjectsChanged();
     if (changed || selectionIndexes() != rowsBefore)
         emit selectionIndexesChanged();
+}
+
+void QLRYfilteringArrayController::setHeldObject(const qlry::ObjectRef &item)
+{
+    const qlry::ObjectRef before = m_heldObj.lock();
+    if (before == item)
+        return;
+    m_heldObj = item;
+    if (before)
+        arrange(SelectionRule::Keep);
 }
 
 void QLRYfilteringArrayController::rebuildRowIndex()

@@ -1,12 +1,13 @@
 #include "projectwindow/qlryitemcolumns.h"
 
+#include "projectwindow/qlrystorydates.h"
+
 #include "model/items/qlrybasemodel.h"
 
 #include "platform/dictionary.h"
 #include "platform/list.h"
 #include "platform/localization.h"
 
-#include <QLocale>
 
 namespace QLRYitemColumns {
 
@@ -51,9 +52,9 @@ QString displayText(const qlry::Value &value)
         return value.toString();
     case qlry::Value::Kind::Date: {
         // A date of the story shows its day; the bookkeeping dates show their time too.
-        const QDateTime date = value.toDate().toLocalTime();
-        return date.time() == QTime(0, 0) ? QLocale().toString(date.date(), QLocale::ShortFormat)
-                                          : QLocale().toString(date, QLocale::ShortFormat);
+        const QDateTime date = value.toDate();
+        return date.toLocalTime().time() == QTime(0, 0) ? QLRYstoryDates::text(date)
+                                                        : QLRYstoryDates::textWithTime(date);
     }
     case qlry::Value::Kind::Bool:
     case qlry::Value::Kind::Integer:

@@ -422,18 +422,19 @@ void TestProjectWindow::undoAndRedoOfInsertAndRename()
     undo->redo();
     QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Uno"));
 
-    // The detail area's name field edits the same way, and a chapter name with a slash is refused.
+    // The detail area's name field edits the chapter as it is typed; a slash is refused at once.
     wc.switchToView(QStringLiteral("Chapters"));
     wc.performCommand(Cmd::insertItem);
     QLineEdit *name = wc.activeViewController()->nameTextField();
-    name->setText(QStringLiteral("One/Two"));
-    emit name->editingFinished();
     auto chapter = wc.activeArrayController()->selectedObjects().first().as<QLRYchapter>();
-    QVERIFY(chapter->name().isNothing());
+    QTest::keyClicks(name, QStringLiteral("One/Two"));
+    QCOMPARE(chapter->name().toString(), QStringLiteral("OneTwo"));
+    QCOMPARE(name->text(), QStringLiteral("OneTwo"));
     QCOMPARE(m_environment->alerts->alerts.size(), 1);
-    name->setText(QStringLiteral("Opening"));
-    emit name->editingFinished();
-    QCOMPARE(chapter->name().toString(), QStringLiteral("Opening"));
+    w.closeUndoGroup();
+    undo->undo();
+    QVERIFY(chapter->name().isNothing());
+    QCOMPARE(name->text(), QString());
 }
 
 void TestProjectWindow::addAndRemoveViews()
