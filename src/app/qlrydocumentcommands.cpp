@@ -32,7 +32,9 @@ bool QLRYdocumentCommands::validateCommand(const QString &id, CommandState &stat
     if (id == Commands::SaveAsTemplate)
         return qobject_cast<QLRYprojectDocument *>(current.get()) != nullptr;
     if (id == Commands::RevertDocumentToSaved) {
-        state.enabled = !current->isUntitled() && current->isDocumentEdited();
+        // A project with a file can always go back to it: what a cell still holds counts as a
+        // change only once it is committed, which the revert itself does first.
+        state.enabled = !current->isUntitled();
         return true;
     }
     if (id == Commands::Undo) {

@@ -67,6 +67,8 @@ QLRYdocumentPanels::CloseAnswer askToSave(QWidget *window, const qlry::Document 
 
 bool QLRYdocumentPanels::confirmClose(QWidget *window, qlry::Document &document)
 {
+    // What a window still holds counts before anything is decided.
+    document.commitEditing();
     if (!document.isDocumentEdited())
         return true;
     switch (askToSave(window, document)) {

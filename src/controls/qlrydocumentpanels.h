@@ -21,9 +21,9 @@ class QLRYdocumentPanels
 public:
     enum class CloseAnswer { Save, DontSave, Cancel };
 
-    // Before an edited document closes: "Do you want to save the changes …?" with Save,
-    // Don't Save and Cancel. Answers whether the document may close: it was not edited, it
-    // was saved, or its changes were given up.
+    // Before a document closes: its windows commit what they hold; then, if it is edited, "Do
+    // you want to save the changes …?" with Save, Don't Save and Cancel. Answers whether the
+    // document may close: it was not edited, it was saved, or its changes were given up.
     static bool confirmClose(QWidget *window, qlry::Document &document);
     // Asks for a file (filter *.quilloryproj) and saves the document there with the operation.
     // Answers whether it saved; cancelling answers false.

@@ -68,6 +68,7 @@ public:
 
     bool respondsToCommand(const QString &command) const override;
     bool performCommand(const QString &command, const QVariant &argument) override;
+    bool validateCommand(const QString &command, qlry::CommandState &state) override;
     void refreshView(const QString &searchText) override;
     void saveViewState() override;
 

@@ -124,10 +124,11 @@ void QLRYfilteringArrayController::setColumnKeys(const QStringList &keys)
 
 QStringList QLRYfilteringArrayController::reportedKeys() const
 {
-    // The columns, and what the detail area of the selected item shows. The modification date
-    // changes with every edit, which refreshes the whole row anyway.
+    // The columns, and what the detail area of the selected item shows. A key path (a
+    // chapter's words) is not watched: its edits move the modification date, which refreshes
+    // the whole row.
     QStringList keys = m_columnKeys;
-    keys.removeAll(QStringLiteral("lastModifiedDate"));
+    keys.removeIf([](const QString &key) { return key.contains(QLatin1Char('.')); });
     for (const QString &key : {QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("notes"),
                                QStringLiteral("tags")})
         if (!keys.contains(key))
@@ -543,7 +544,7 @@ QVariant QLRYfilteringArrayController::data(const QModelIndex &index, int role) 
     const QString &key = m_columnKeys.at(index.column());
     auto valueOf = [&item](const QString &k) {
         try {
-            return item->valueForKey(k);
+            return k.contains(QLatin1Char('.')) ? item->valueForKeyPath(k) : item->valueForKey(k);
         } catch (const qlry::ProgrammingError &) {
             return Value();
         }

@@ -108,6 +108,11 @@ void QLRYgenericViewController::setChapterEditorFactory(ItemEditorFactory factor
     chapterEditorFactory() = std::move(factory);
 }
 
+bool QLRYgenericViewController::hasChapterEditorFactory()
+{
+    return bool(chapterEditorFactory());
+}
+
 QLRYgenericViewController::QLRYgenericViewController(QLRYprojectDocument *document, const QString &layoutName,
                                                      QObject *parent)
     : QObject(parent), m_document(document), m_layoutName(layoutName),
@@ -710,13 +715,16 @@ void QLRYgenericViewController::restoreMainTableSelection()
 {
     m_viewHasFinishedLoading = true;
     const qlry::ListRef stored = qlry::UserDefaults::standard().objectForKey(mainTableSelectionKey()).toList();
-    if (!stored || stored->isEmpty())
-        return;
     QVector<int> rows;
-    for (const Value &entry : *stored)
-        rows.append(entry.toInt());
+    if (stored)
+        for (const Value &entry : *stored)
+            rows.append(entry.toInt());
     std::sort(rows.begin(), rows.end());
-    if (rows.last() >= m_arrayController->rowCount() || rows.first() < 0)
+    // What was selected last time, else the first row: a list never opens with nothing to show
+    // in its detail area.
+    if (rows.isEmpty() || rows.last() >= m_arrayController->rowCount() || rows.first() < 0)
+        rows = {0};
+    if (m_arrayController->rowCount() == 0)
         return;
     m_arrayController->setSelectionIndexes(rows);
     m_mainTable->scrollTo(m_arrayController->index(rows.first(), 0));

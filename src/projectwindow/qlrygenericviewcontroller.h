@@ -48,6 +48,7 @@ public:
     // Opens a chapter in a chapter editor; the chapter editor layer installs it. Without one,
     // chapters are edited in the chapter list's preview only.
     static void setChapterEditorFactory(ItemEditorFactory factory);
+    static bool hasChapterEditorFactory();
 
     // The list controller of a kind, by its class name ("QLRYsceneViewController"); an unknown
     // name makes the generic one. The controller is awake: its kind's wiring is done.

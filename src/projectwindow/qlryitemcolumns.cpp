@@ -19,6 +19,9 @@ QStringList keysForClassName(const QString &className)
     if (className == QLatin1String("QLRYsubmission"))
         return {QStringLiteral("name"), QStringLiteral("agency"), QStringLiteral("dateSubmitted"),
                 QStringLiteral("response"), QStringLiteral("status")};
+    if (className == QLatin1String("QLRYchapter"))
+        return {QStringLiteral("name"), QStringLiteral("status"), wordCountKey, QStringLiteral("tags"),
+                QStringLiteral("lastModifiedDate")};
     return {QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("tags"),
             QStringLiteral("lastModifiedDate")};
 }
@@ -37,6 +40,7 @@ QString titleForKey(const QString &key)
             {QStringLiteral("agency"), QStringLiteral("Agency")},
             {QStringLiteral("dateSubmitted"), QStringLiteral("Submitted")},
             {QStringLiteral("response"), QStringLiteral("Response")},
+            {wordCountKey, QStringLiteral("Words")},
     };
     const QString title = titles.value(key, key);
     return qlry::localizedString(title, title);
@@ -85,7 +89,8 @@ bool isEditableKey(const QString &className, const QString &key)
     static const QStringList dates = {QStringLiteral("lastModifiedDate"), QStringLiteral("creationDate"),
                                       QStringLiteral("startDate"), QStringLiteral("endDate"),
                                       QStringLiteral("dateSubmitted")};
-    return key != QLatin1String("tags") && key != QLatin1String("notes") && !dates.contains(key);
+    return key != QLatin1String("tags") && key != QLatin1String("notes") && !key.contains(QLatin1Char('.'))
+           && !dates.contains(key);
 }
 
 } // namespace QLRYitemColumns

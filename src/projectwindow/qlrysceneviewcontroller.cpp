@@ -116,7 +116,7 @@ QLRYsceneViewController::QLRYsceneViewController(QLRYprojectDocument *document, 
       })
 {
     // The picker's lead entry; named directly, so that no list re-filters for it.
-    m_allActorsEntry->setName(Value(QStringLiteral("All Actors")));
+    m_allActorsEntry->setName(Value(qlry::localizedString(QStringLiteral("All Actors"), QStringLiteral("All Actors"))));
 
     m_sceneFields = new QWidget(mdView());
     m_ui->setupUi(m_sceneFields);

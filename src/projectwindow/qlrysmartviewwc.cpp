@@ -5,6 +5,8 @@
 #include "projectwindow/qlryprojectwc.h"
 #include "ui_smartviewEditor.h"
 
+#include "controls/qlrypendingedits.h"
+
 #include "document/qlryprojectdocument.h"
 
 #include "model/filtering/qlrydisplaynameforfilteringkeyvaluetransformer.h"
@@ -553,6 +555,15 @@ void QLRYsmartViewWC::controlTextDidChange()
 {
     if (isOrdinaryView())
         m_ui->saveButton->setEnabled(!m_ui->nameTextField->text().isEmpty());
+}
+
+void QLRYsmartViewWC::commitEditing()
+{
+    if (m_detached || !m_window)
+        return;
+    QLRYpendingEdits::commitOpenEditor(m_window);
+    if (m_ui->nameTextField->isModified())
+        nameEditingFinished();
 }
 
 void QLRYsmartViewWC::nameEditingFinished()

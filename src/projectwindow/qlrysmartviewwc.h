@@ -71,6 +71,8 @@ public:
     void selectOperator();
     void saveSmartView();
     void controlTextDidChange();
+    // Takes a name being typed for the smart view, and the cell being typed in.
+    void commitEditing();
 
     void observeValueForKeyPath(const QString &keyPath, qlry::Object *object, const qlry::KeyValueChange &change,
                                 void *context) override;

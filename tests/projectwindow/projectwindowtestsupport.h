@@ -11,10 +11,9 @@
 #include "platform/alertpresenter.h"
 #include "platform/userdefaults.h"
 
-#include <QApplication>
+#include "../keyboardtestsupport.h"
+
 #include <QTemporaryDir>
-#include <QTest>
-#include <QWidget>
 
 #include <memory>
 
@@ -95,28 +94,4 @@ inline QStringList namesOf(const qlry::ValueList &items)
 inline QStringList words(const QString &text)
 {
     return text.isEmpty() ? QStringList() : text.split(QLatin1Char(' '));
-}
-
-// Shows the field's window, makes it the active one and gives the field the keyboard focus, as a
-// click would: key events then go to QApplication::focusWidget(), as the writer's do.
-inline bool focusInShownWindow(QWidget *field)
-{
-    QWidget *window = field->window();
-    window->show();
-    window->activateWindow();
-    if (!QTest::qWaitForWindowActive(window))
-        return false;
-    field->setFocus(Qt::MouseFocusReason);
-    return QApplication::focusWidget() == field || field->isAncestorOf(QApplication::focusWidget());
-}
-
-// Types into whatever has the keyboard focus.
-inline void typeIntoFocus(const QString &text)
-{
-    QTest::keyClicks(QApplication::focusWidget(), text);
-}
-
-inline void pressOnFocus(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-{
-    QTest::keyClick(QApplication::focusWidget(), key, modifiers);
 }

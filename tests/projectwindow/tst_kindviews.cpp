@@ -168,7 +168,7 @@ void TestKindViews::contextMenuOfEachKind_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("openAll");
     QTest::addColumn<QString>("addScene");
-    QTest::newRow("characters") << "Characters" << "Open all scenes for this actor" << "Add to scene";
+    QTest::newRow("characters") << "Characters" << "Open all scenes for this character" << "Add to scene";
     QTest::newRow("chapters") << "Chapters" << "Open all scenes for this chapter" << "Add scene";
     QTest::newRow("locations") << "Locations" << "Open all scenes for this location" << "Add scene";
 }

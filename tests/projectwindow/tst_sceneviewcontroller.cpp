@@ -248,8 +248,8 @@ void TestSceneViewController::contextMenuAndSubmenus()
                           QStringLiteral("Remove items"), QStringLiteral("-"), QStringLiteral("Add Tag"),
                           QStringLiteral("Set Status"), QStringLiteral("-"), QStringLiteral("Open chapter for this scene"),
                           QStringLiteral("Set chapter"), QStringLiteral("-"),
-                          QStringLiteral("Open all actors from this scene"), QStringLiteral("Open actor"),
-                          QStringLiteral("Add actor"), QStringLiteral("-"), QStringLiteral("Open location for this scene"),
+                          QStringLiteral("Open all characters from this scene"), QStringLiteral("Open character"),
+                          QStringLiteral("Add character"), QStringLiteral("-"), QStringLiteral("Open location for this scene"),
                           QStringLiteral("Set location")}));
     QCOMPARE(list->otherChaptersMenu()->objectName(), QStringLiteral("otherChapters"));
     QCOMPARE(list->actorsMenu()->objectName(), QStringLiteral("actors"));
@@ -450,9 +450,9 @@ void TestSceneViewController::pickerOffersOnlyActorsNotInTheSelectedScene()
     QVERIFY(!picker->isEnabled());
     p.select({0});
     QVERIFY(picker->isEnabled());
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Cleo")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Cleo")}));
     p.select({1});
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna"), QStringLiteral("Cleo")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna"), QStringLiteral("Cleo")}));
 
     // Choosing the lead entry adds nobody; choosing a character appends it to the scene.
     emit picker->activated(0);
@@ -461,12 +461,12 @@ void TestSceneViewController::pickerOffersOnlyActorsNotInTheSelectedScene()
     emit picker->activated(2);
     QCOMPARE(namesOfList(p.duel->actorsInScene()), words(QStringLiteral("Ben Cleo")));
     QVERIFY(namesOfList(p.cleo->scenesForActor()).contains(QStringLiteral("Duel")));
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna")}));
     QCOMPARE(picker->currentIndex(), 0);
 
     // A change made elsewhere shows too.
     p.duel->mutableArrayValueForKey(QStringLiteral("actorsInScene")).removeAt(0);
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
 }
 
 void TestSceneViewController::popupLists_data()
@@ -476,9 +476,9 @@ void TestSceneViewController::popupLists_data()
     QTest::addColumn<QString>("actors");
     QTest::addColumn<QString>("dates");
 
-    QTest::newRow("as stored") << false << "All_Statuses Draft Final Alpha" << "All_Actors Ben anna Cleo"
+    QTest::newRow("as stored") << false << "All_Statuses Draft Final Alpha" << "All_Characters Ben anna Cleo"
                                << "All_Dates 11/2/2024 3/5/2024 1/15/1999 3/20/2025";
-    QTest::newRow("sorted") << true << "All_Statuses Alpha Draft Final" << "All_Actors anna Ben Cleo"
+    QTest::newRow("sorted") << true << "All_Statuses Alpha Draft Final" << "All_Characters anna Ben Cleo"
                             << "All_Dates 1/15/1999 3/5/2024 11/2/2024 3/20/2025";
 }
 
