@@ -299,7 +299,8 @@ void QLRYchapterViewController::wordCount()
 void QLRYchapterViewController::exportChapters()
 {
     if (exportHandler())
-        exportHandler()(m_textView ? m_textView->window() : nullptr, selectedChapters());
+        exportHandler()(m_textView ? m_textView->window() : nullptr, owningDoc() ? owningDoc()->displayName() : QString(),
+                        selectedChapters());
 }
 
 void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)

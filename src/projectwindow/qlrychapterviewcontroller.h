@@ -29,9 +29,10 @@ class QLRYchapterViewController : public QLRYsceneMenusViewController
 {
     Q_OBJECT
 public:
-    // Exports the chapters (asks for a file and a format); the print layer installs it, so
-    // that the lists do not link printing. Without one, export is not offered.
-    using ExportHandler = std::function<void(QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
+    // Exports the chapters of the project (asks for a file and a format); the print layer
+    // installs it, so that the lists do not link printing. Without one, export is not offered.
+    using ExportHandler = std::function<void(QWidget *parent, const QString &projectName,
+                                             const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
     static void setExportHandler(ExportHandler handler);
     static bool hasExportHandler();
 
