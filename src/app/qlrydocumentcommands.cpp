@@ -80,8 +80,9 @@ bool QLRYdocumentCommands::performCommand(const QString &id)
 
 bool QLRYdocumentCommands::saveDocument(Document &document)
 {
-    // An untitled document, or one of a kind that is only read, is saved under a new name.
-    if (document.isUntitled() || !document.canWriteType(document.fileType()))
+    // An untitled document, one of a kind that is only read, or one open elsewhere, is saved
+    // under a new name.
+    if (!document.canSaveInPlace())
         return QLRYdocumentPanels::runSavePanel(QApplication::activeWindow(), document, SaveOperation::SaveAs);
     return document.save();
 }

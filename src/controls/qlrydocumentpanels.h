@@ -31,6 +31,11 @@ public:
     // Before a revert: "Do you want to revert to the most recently saved version …?" with
     // Revert and Cancel.
     static bool confirmRevert(QWidget *window, const qlry::Document &document);
+    // A project is open elsewhere (the reason names where): "Open Read-Only" or "Cancel".
+    // Answers whether to open it read-only.
+    static bool confirmOpenReadOnly(QWidget *window, const QString &reason);
+    // The error code of an opening the writer declined after that question.
+    static constexpr int OpeningDeclined = 100;
     // Asks for project files to open (filter *.quilloryproj); empty when cancelled.
     static QStringList runOpenPanel(QWidget *window);
     // The file name a save panel proposes: the display name with the project extension.
@@ -42,4 +47,7 @@ public:
     static void setSavePanelAnswerForTesting(std::optional<QString> path);
     static void setRevertAnswerForTesting(std::optional<bool> revert);
     static void setOpenPanelAnswerForTesting(std::optional<QStringList> paths);
+    // Answers the read-only question (true: open read-only); the reasons asked about are kept.
+    static void setOpenReadOnlyAnswerForTesting(std::optional<bool> answer);
+    static QStringList openReadOnlyQuestions();
 };

@@ -641,13 +641,14 @@ void QLRYprojectDocument::autoSave()
 {
     if (isClosed() || StringUtilities::isEmptyString(filePath()) || StringUtilities::isEmptyString(fileType()))
         return;
-    // A read-only outline needs a new name first; only the user can give it one.
-    if (!canWriteType(fileType()))
+    // A read-only outline, or a project open elsewhere, needs a new name first; only the user
+    // can give it one.
+    if (!canSaveInPlace())
         return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!isClosed() && !isUntitled())
+            if (!isClosed() && canSaveInPlace())
                 saveToFileOfTypeSaveOperation(filePath(), fileType(), SaveOperation::AutoSave);
         },
         Qt::QueuedConnection);

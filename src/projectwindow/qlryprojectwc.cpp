@@ -128,13 +128,10 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     m_windowObject = m_window;
     m_window->setObjectName(QStringLiteral("qlryprojDoc"));
     m_ui->setupUi(m_window);
-    m_window->setWindowTitle(document.displayName() + QStringLiteral("[*]"));
+    m_window->setWindowTitle(windowTitle());
     m_window->setWindowModified(document.isDocumentEdited());
     connect(&document, &qlry::Document::editedChanged, m_window, &QWidget::setWindowModified);
-    connect(&document, &qlry::Document::filePathChanged, m_window, [this] {
-        if (m_doc)
-            m_window->setWindowTitle(m_doc->displayName() + QStringLiteral("[*]"));
-    });
+    connect(&document, &qlry::Document::filePathChanged, m_window, [this] { m_window->setWindowTitle(windowTitle()); });
     m_window->installEventFilter(this);
     qlry::CommandTarget::setTargetForWidget(m_window, this);
     qlry::ApplicationMenuBar::install(m_window);
@@ -239,6 +236,15 @@ void QLRYprojectWC::commitEditing()
         controller->commitEditing();
     if (m_smartViewWC)
         m_smartViewWC->commitEditing();
+}
+
+QString QLRYprojectWC::windowTitle() const
+{
+    if (!m_doc)
+        return QString();
+    // A project open elsewhere says so: its changes go only to a file of another name.
+    const QString readOnly = qlry::localizedString(QStringLiteral(" (Read-Only)"), QStringLiteral(" (Read-Only)"));
+    return m_doc->displayName() + (m_doc->isReadOnly() ? readOnly : QString()) + QStringLiteral("[*]");
 }
 
 QString QLRYprojectWC::frameKey() const

@@ -63,6 +63,8 @@ public:
     bool performCommandWithArgument(const QString &id, const QVariant &argument) override;
 
     QMainWindow *window() const;
+    // The project's name, marked when it is read-only, and the place of the edited mark.
+    QString windowTitle() const;
     QLRYprojectDocument *doc() const { return m_doc; }
 
     // Views.
