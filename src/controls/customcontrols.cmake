@@ -14,6 +14,8 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryclickableurlfield.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingedits.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingedits.cpp
 )
 file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)
 if(controls_icon_files)

@@ -5,6 +5,7 @@
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlrytextstatustitles.h"
 
+#include "controls/commandtarget.h"
 #include "controls/qlrystatusbarbutton.h"
 #include "controls/qlrytextselectiondefaults.h"
 
@@ -298,7 +299,8 @@ void QLRYchapterViewController::wordCount()
 void QLRYchapterViewController::exportChapters()
 {
     if (exportHandler())
-        exportHandler()(m_textView ? m_textView->window() : nullptr, selectedChapters());
+        exportHandler()(m_textView ? m_textView->window() : nullptr, owningDoc() ? owningDoc()->displayName() : QString(),
+                        selectedChapters());
 }
 
 void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)
@@ -331,6 +333,16 @@ bool QLRYchapterViewController::performCommand(const QString &command, const QVa
     else
         return QLRYsceneMenusViewController::performCommand(command, argument);
     return true;
+}
+
+bool QLRYchapterViewController::validateCommand(const QString &command, qlry::CommandState &state)
+{
+    // Chapters open only in a chapter editor: without one, there is nothing to open them in.
+    if (command == Cmd::editItems || command == Cmd::editChapters) {
+        state.enabled = hasChapterEditorFactory() && !selectedChapters().isEmpty();
+        return true;
+    }
+    return QLRYsceneMenusViewController::validateCommand(command, state);
 }
 
 void QLRYchapterViewController::selectionDidChange()

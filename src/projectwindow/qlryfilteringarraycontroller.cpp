@@ -19,6 +19,8 @@
 #include <QTimer>
 #include <QUuid>
 
+#include <algorithm>
+
 using qlry::Value;
 
 namespace {
@@ -119,10 +121,11 @@ void QLRYfilteringArrayController::setColumnKeys(const QStringList &keys)
 
 QStringList QLRYfilteringArrayController::reportedKeys() const
 {
-    // The columns, and what the detail area of the selected item shows. The modification date
-    // changes with every edit, which refreshes the whole row anyway.
+    // The columns, and what the detail area of the selected item shows. A key path (a
+    // chapter's words) is not watched: its edits move the modification date, which refreshes
+    // the whole row.
     QStringList keys = m_columnKeys;
-    keys.removeAll(QStringLiteral("lastModifiedDate"));
+    keys.removeIf([](const QString &key) { return key.contains(QLatin1Char('.')); });
     for (const QString &key : {QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("notes"),
                                QStringLiteral("tags")})
         if (!keys.contains(key))
@@ -188,6 +191,12 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
     const qlry::ValueList remembered = selectedObjects();
     const int firstSelected = selectionIndex();
     qlry::ValueList arranged = m_evaluator->arrangedItems();
+    if (const qlry::ObjectRef held = m_heldObj.lock(); held && m_rowOf.contains(held.get())
+                                                       && m_evaluator->contentContains(held.get())) {
+        const Value entry(held);
+        if (!std::any_of(arranged.cbegin(), arranged.cend(), [&](const Value &item) { return item.isIdenticalTo(entry); }))
+            arranged.insert(qBound(0, m_rowOf.value(held.get()), int(arranged.size())), entry);
+    }
     if (m_newObj && m_evaluator->contentContains(m_newObj.get())) {
         const Value entry(m_newObj);
         bool shown = false;
@@ -218,6 +227,16 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
         emit arrangedObjectsChanged();
     if (changed || selectionIndexes() != rowsBefore)
         emit selectionIndexesChanged();
+}
+
+void QLRYfilteringArrayController::setHeldObject(const qlry::ObjectRef &item)
+{
+    const qlry::ObjectRef before = m_heldObj.lock();
+    if (before == item)
+        return;
+    m_heldObj = item;
+    if (before)
+        arrange(SelectionRule::Keep);
 }
 
 void QLRYfilteringArrayController::rebuildRowIndex()
@@ -522,7 +541,7 @@ QVariant QLRYfilteringArrayController::data(const QModelIndex &index, int role) 
     const QString &key = m_columnKeys.at(index.column());
     auto valueOf = [&item](const QString &k) {
         try {
-            return item->valueForKey(k);
+            return k.contains(QLatin1Char('.')) ? item->valueForKeyPath(k) : item->valueForKey(k);
         } catch (const qlry::ProgrammingError &) {
             return Value();
         }

@@ -15,8 +15,10 @@
 #include "controls/qlrydocumentpanels.h"
 #include "controls/qlryimages.h"
 #include "controls/qlrykeynavtableview.h"
+#include "controls/qlrypendingedits.h"
 
 #include "document/documentcontroller.h"
+#include "document/qlryeditorwindowcontroller.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/items/modelformat.h"
@@ -38,11 +40,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using qlry::Value;
 namespace Cmd = QLRYprojectCommands;
@@ -125,13 +128,10 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     m_windowObject = m_window;
     m_window->setObjectName(QStringLiteral("qlryprojDoc"));
     m_ui->setupUi(m_window);
-    m_window->setWindowTitle(document.displayName() + QStringLiteral("[*]"));
+    m_window->setWindowTitle(windowTitle());
     m_window->setWindowModified(document.isDocumentEdited());
     connect(&document, &qlry::Document::editedChanged, m_window, &QWidget::setWindowModified);
-    connect(&document, &qlry::Document::filePathChanged, m_window, [this] {
-        if (m_doc)
-            m_window->setWindowTitle(m_doc->displayName() + QStringLiteral("[*]"));
-    });
+    connect(&document, &qlry::Document::filePathChanged, m_window, [this] { m_window->setWindowTitle(windowTitle()); });
     m_window->installEventFilter(this);
     qlry::CommandTarget::setTargetForWidget(m_window, this);
     qlry::ApplicationMenuBar::install(m_window);
@@ -155,11 +155,16 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     });
     buildViewsActionMenu();
     restoreFrame();
+    m_viewsObserver = std::make_unique<qlry::FunctionObserver>(
+            [this](const QString &, qlry::Object *, const qlry::KeyValueChange &change) { viewsChanged(change); });
+    document.addObserver(m_viewsObserver.get(), QStringLiteral("customObjects"), qlry::ObservePrior);
+    connect(&document, &qlry::Document::didRevert, this, &QLRYprojectWC::showReplacedViews);
     windowDidLoad();
 }
 
 QLRYprojectWC::~QLRYprojectWC()
 {
+    m_viewsObserver.reset();
     // The lists' views sit in the window's boxes: they go first, then the window.
     const auto controllers = m_loadedViews.values();
     m_loadedViews.clear();
@@ -224,6 +229,24 @@ void QLRYprojectWC::closeWindow()
     m_window->deleteLater();
 }
 
+void QLRYprojectWC::commitEditing()
+{
+    QLRYpendingEdits::commitOpenEditor(m_window);
+    if (QLRYgenericViewController *controller = activeViewController())
+        controller->commitEditing();
+    if (m_smartViewWC)
+        m_smartViewWC->commitEditing();
+}
+
+QString QLRYprojectWC::windowTitle() const
+{
+    if (!m_doc)
+        return QString();
+    // A project open elsewhere says so: its changes go only to a file of another name.
+    const QString readOnly = qlry::localizedString(QStringLiteral(" (Read-Only)"), QStringLiteral(" (Read-Only)"));
+    return m_doc->displayName() + (m_doc->isReadOnly() ? readOnly : QString()) + QStringLiteral("[*]");
+}
+
 QString QLRYprojectWC::frameKey() const
 {
     return m_doc && !m_doc->filePath().isEmpty() ? QLRYformat(QStringLiteral("%@.frame"), {m_doc->filePath()}) : QString();
@@ -269,6 +292,7 @@ bool QLRYprojectWC::eventFilter(QObject *watched, QEvent *event)
     // Compared as plain objects: events also arrive while the window is being destroyed.
     if (event->type() == QEvent::Close && watched == m_windowObject && !m_closing) {
         windowWillClose();
+        // confirmClose has every window of the document commit before it asks.
         if (m_doc && !QLRYdocumentPanels::confirmClose(m_window, *m_doc)) {
             event->ignore();
             return true;
@@ -423,6 +447,67 @@ void QLRYprojectWC::switchToView(const QString &requested)
     if (!key.isEmpty())
         qlry::UserDefaults::standard().setObjectForKey(Value(name), key);
     emit activeViewChanged(name);
+}
+
+void QLRYprojectWC::viewsChanged(const qlry::KeyValueChange &change)
+{
+    if (change.kind == qlry::ChangeKind::Setting) {
+        if (change.isPrior) {
+            // The lists of the old views go before the views list shows the new ones.
+            if (!m_replacedViewName)
+                m_replacedViewName = activeViewName();
+            m_switching = true;
+            dropLoadedViews();
+            showControllerViews(nullptr);
+        } else {
+            m_switching = false;
+            // A replacement that is no revert shows once the event is over.
+            QMetaObject::invokeMethod(this, &QLRYprojectWC::showReplacedViews, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (change.isPrior || change.kind != qlry::ChangeKind::Removal || !m_doc)
+        return;
+    // A view that went takes its list along.
+    const auto views = m_doc->customObjectsList();
+    for (auto it = m_loadedViews.begin(); it != m_loadedViews.end();) {
+        const bool kept = std::any_of(views.cbegin(), views.cend(), [&](const auto &view) { return view.get() == it.key(); });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        QLRYgenericViewController *controller = it.value();
+        it = m_loadedViews.erase(it);
+        controller->arrayController()->unbind();
+        controller->deleteLater();
+    }
+}
+
+void QLRYprojectWC::dropLoadedViews()
+{
+    const auto controllers = m_loadedViews.values();
+    m_loadedViews.clear();
+    m_activeView.reset();
+    for (QLRYgenericViewController *controller : controllers) {
+        controller->arrayController()->unbind();
+        delete controller;
+    }
+}
+
+void QLRYprojectWC::showReplacedViews()
+{
+    if (!m_replacedViewName || !m_doc)
+        return;
+    const QString name = *std::exchange(m_replacedViewName, std::nullopt);
+    // Editors of the old items edit nothing any more.
+    const auto controllers = m_doc->windowControllers();
+    for (const auto &controller : controllers)
+        if (dynamic_cast<QLRYeditorWindowController *>(controller.get())) {
+            controller->closeWindow();
+            m_doc->removeWindowController(controller.get());
+        }
+    m_activeViewName.clear();
+    switchToView(name);
 }
 
 void QLRYprojectWC::showControllerViews(QLRYgenericViewController *controller)
@@ -791,21 +876,7 @@ void QLRYprojectWC::createToolbar()
             action->setText(localized(QStringLiteral("Search")));
             m_toolbarItems.insert(identifier, action);
         } else if (identifier == QLatin1String("progressMeterItem")) {
-            m_progressMeterView = new QWidget(m_toolbar);
-            m_progressMeterView->setObjectName(QStringLiteral("progressMeterView"));
-            auto *layout = new QVBoxLayout(m_progressMeterView);
-            layout->setContentsMargins(4, 0, 4, 0);
-            auto *meter = new QProgressBar(m_progressMeterView);
-            meter->setObjectName(QStringLiteral("progressMeter"));
-            meter->setFixedWidth(120);
-            meter->setRange(0, 100);
-            meter->setValue(0);
-            meter->setTextVisible(false);
-            layout->addWidget(meter);
-            QAction *action = m_toolbar->addWidget(m_progressMeterView);
-            action->setObjectName(identifier);
-            action->setText(localized(QStringLiteral("Progress Meter")));
-            m_toolbarItems.insert(identifier, action);
+            // The place of the progress meter: nothing shows there until the meter exists.
         } else if (QAction *action = makeToolbarItem(identifier)) {
             m_toolbar->addAction(action);
             m_toolbarItems.insert(identifier, action);
@@ -844,7 +915,7 @@ bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state
         state.enabled = QLRYoutlinePasteboard::offersItems(QApplication::clipboard()->mimeData());
         return true;
     }
-    if (id == qlry::Commands::Cut || id == qlry::Commands::Copy || id == Cmd::addTag) {
+    if (id == qlry::Commands::Cut || id == qlry::Commands::Copy || id == qlry::Commands::Delete || id == Cmd::addTag) {
         state.enabled = activeTableHasSelection();
         return true;
     }
@@ -878,6 +949,8 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
         deleteItem();
     else if (id == qlry::Commands::Copy)
         copy();
+    else if (id == qlry::Commands::Delete)
+        deleteItem();
     else if (id == qlry::Commands::Cut)
         cut();
     else if (id == qlry::Commands::Paste)
