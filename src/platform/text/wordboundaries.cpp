@@ -45,4 +45,9 @@ unsigned wordCount(QStringView text)
     return breakerFor(text).wordCount();
 }
 
+void enumerateWords(QStringView text, const WordBreaker::WordFunction &word)
+{
+    breakerFor(text).enumerateWords(word);
+}
+
 } // namespace qlry

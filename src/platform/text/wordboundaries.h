@@ -37,4 +37,9 @@ bool isFixedWordBoundary(QStringView text, int index);
 // The words of the whole text, by the same rule as wordCountForRange over all of it.
 unsigned wordCount(QStringView text);
 
+// Calls word(start, end) for each word of the text that wordCount counts, in order; the
+// range is the word itself, without the punctuation and space around it. The thread's
+// breaker holds the text meanwhile: word must not segment other text on this thread.
+void enumerateWords(QStringView text, const WordBreaker::WordFunction &word);
+
 } // namespace qlry

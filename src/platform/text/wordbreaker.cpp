@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace qlry {
 
@@ -352,6 +353,85 @@ unsigned WordBreaker::icuWordCount(int start, int end)
         b = next;
     }
     return count;
+}
+
+void WordBreaker::icuEnumerateWords(int start, int end, const WordFunction &word)
+{
+    icu::BreakIterator &it = *m_icu->iterator;
+    const int length = int(m_text.size());
+    int b = start == 0 ? it.first() : it.following(start - 1);
+    while (b != icu::BreakIterator::DONE && b < end) {
+        int next = it.next();
+        if (next == icu::BreakIterator::DONE)
+            next = length;
+        if (holdsWordCharacter(b, next))
+            word(b, next);
+        b = next;
+    }
+}
+
+void WordBreaker::enumerateWords(const WordFunction &word)
+{
+    const int length = int(m_text.size());
+    if (!m_icu) {
+        for (int i = 0; i < length;) {
+            const int j = followingBoundary(i);
+            if (isWordCharacterAt(i))
+                word(i, j);
+            i = j;
+        }
+        return;
+    }
+    // The walk of wordCount(), keeping where each word of a fast token begins and ends: a
+    // word runs from the letter or digit that starts it to the last one that joins it.
+    const char16_t *s = m_text.utf16();
+    std::vector<std::pair<int, int>> tokenWords;
+    int complexStart = -1;
+    int i = 0;
+    while (i < length) {
+        const int separatorStart = i;
+        while (i < length && isHardSeparator(s[i]))
+            ++i;
+        tokenWords.clear();
+        int wordStart = -1, wordEnd = -1;
+        FastClass before = FastClass::Other, previous = FastClass::Other;
+        bool fast = true;
+        for (; i < length && !isHardSeparator(s[i]); ++i) {
+            const FastClass current = fastClass(s[i]);
+            if (current == FastClass::Complex) {
+                fast = false;
+                break;
+            }
+            const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
+            const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
+            if (alnum && !previousAlnum && !joins(before, previous, current)) {
+                if (wordStart >= 0)
+                    tokenWords.emplace_back(wordStart, wordEnd);
+                wordStart = i;
+            }
+            if (alnum)
+                wordEnd = i + 1;
+            before = previous;
+            previous = current;
+        }
+        if (fast) {
+            if (complexStart >= 0) {
+                icuEnumerateWords(complexStart, separatorStart, word);
+                complexStart = -1;
+            }
+            for (const auto &[start, end] : tokenWords)
+                word(start, end);
+            if (wordStart >= 0)
+                word(wordStart, wordEnd);
+        } else {
+            if (complexStart < 0)
+                complexStart = separatorStart;
+            while (i < length && !isHardSeparator(s[i]))
+                ++i;
+        }
+    }
+    if (complexStart >= 0)
+        icuEnumerateWords(complexStart, length, word);
 }
 
 unsigned WordBreaker::wordCount()

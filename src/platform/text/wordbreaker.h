@@ -4,6 +4,7 @@
 
 #include <QStringView>
 
+#include <functional>
 #include <memory>
 
 namespace qlry {
@@ -64,6 +65,11 @@ public:
     // The words of the whole text, as wordCountForRange over all of it, in one pass.
     unsigned wordCount();
 
+    // Each word that wordCount() counts, in order, as the segment [start, end) that holds it:
+    // "don't" and "U.S.A." whole, without the punctuation or space around them.
+    using WordFunction = std::function<void(int start, int end)>;
+    void enumerateWords(const WordFunction &word);
+
     // See isFixedWordBoundary() in wordboundaries.h.
     static bool isFixedBoundary(QStringView text, int index);
 
@@ -82,6 +88,7 @@ private:
     int followingBoundary(int index);
     int precedingBoundary(int index);
     unsigned icuWordCount(int start, int end);
+    void icuEnumerateWords(int start, int end, const WordFunction &word);
 
     std::unique_ptr<Icu> m_icu; // null when ICU could not make a word break iterator
     QStringView m_text;
