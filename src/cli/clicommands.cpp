@@ -395,9 +395,11 @@ int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
     const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters = chaptersNamed(**opened, names, path, err);
     if (!chapters)
         return 1;
-    QLRYwordFrequency counts;
+    QStringList texts;
     for (const auto &chapter : *chapters)
-        counts.addText(chapter->text()->string());
+        texts.append(chapter->text()->string());
+    QLRYwordFrequency counts;
+    counts.addTexts(QList<QStringView>(texts.begin(), texts.end()));
     for (const QLRYwordFrequency::Entry &entry : counts.entries())
         out << entry.word << "\t" << entry.frequency << "\n";
     return 0;

@@ -22,10 +22,11 @@ std::vector<bool> wordStarts(const TextStorage &storage, TextRange range)
     int paragraphs = 0;
     const QString text = storage.textOfParagraphs(range, &paragraphs);
     const int from = range.location - paragraphs;
-    qlry::enumerateWords(text, [&](int start, int) {
-        if (start >= from && start < from + range.length)
-            starts[size_t(start - from)] = true;
-    });
+    std::vector<TextRange> words;
+    qlry::appendWordRanges(text, words);
+    for (const TextRange &word : words)
+        if (word.location >= from && word.location < from + range.length)
+            starts[size_t(word.location - from)] = true;
     return starts;
 }
 

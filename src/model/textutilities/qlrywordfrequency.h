@@ -2,10 +2,12 @@
 
 #include "platform/richtext/textrange.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 // How often each word occurs in one or more texts, by the word rule of every word count (a
@@ -27,6 +29,10 @@ public:
 
     // Adds the words of a text to the counts.
     void addText(QStringView text);
+    // Adds the words of all the texts; long ones are counted on the thread pool.
+    void addTexts(const QList<QStringView> &texts);
+    // Adds another table's counts to this one.
+    void merge(const QLRYwordFrequency &other);
 
     // Most frequent first; words of the same frequency in the order of their characters.
     std::vector<Entry> entries() const;
@@ -40,20 +46,35 @@ public:
     static qlry::TextRange findWord(QStringView text, const QString &word, int from);
 
 private:
+    // A word of up to eight units is its own key (the units packed, four to a half); a longer
+    // one is keyed by its hash and kept in m_characters (its length in two units, then its
+    // units) at ref.
+    struct Key
+    {
+        uint64_t lo = 0;
+        uint64_t hi = 0;
+        bool operator==(const Key &) const = default;
+    };
     struct Slot
     {
-        uint32_t hash = 0;
-        uint32_t offset = 0;
-        uint32_t length = 0;
+        Key key;
         uint32_t count = 0; // 0: empty
+        uint32_t ref = 0;
     };
 
-    void addWord(QStringView word);
+    static Key keyOf(const char16_t *word, size_t length);
+    static bool asciiKey(QStringView text, qlry::TextRange word, Key &key);
+    size_t placeOf(Key key) const;
+    void add(const char16_t *word, size_t length, uint32_t count);
+    void addKeyed(Key key, const char16_t *word, size_t length, uint32_t count);
+    std::pair<const char16_t *, size_t> unitsOf(const Slot &slot, char16_t *inlineBuffer) const;
     void grow();
 
+    int m_bits = 10;
     std::vector<Slot> m_slots;
-    std::vector<char16_t> m_characters; // the words, one after the other
-    std::vector<char16_t> m_folded;     // the word being counted
+    std::vector<char16_t> m_characters; // the longer words, one after the other
+    std::vector<char16_t> m_folded;     // a long word being counted
+    std::vector<qlry::TextRange> m_ranges; // the words of the text being counted
     int m_used = 0;
     quint64 m_total = 0;
 };

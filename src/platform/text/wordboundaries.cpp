@@ -45,9 +45,9 @@ unsigned wordCount(QStringView text)
     return breakerFor(text).wordCount();
 }
 
-void enumerateWords(QStringView text, const WordBreaker::WordFunction &word)
+void appendWordRanges(QStringView text, std::vector<TextRange> &ranges)
 {
-    breakerFor(text).enumerateWords(word);
+    breakerFor(text).appendWordRanges(ranges);
 }
 
 } // namespace qlry

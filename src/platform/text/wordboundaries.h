@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <vector>
+
 namespace qlry {
 
 // The one rule of what counts as a word, for every word count of the application (see
@@ -37,9 +39,8 @@ bool isFixedWordBoundary(QStringView text, int index);
 // The words of the whole text, by the same rule as wordCountForRange over all of it.
 unsigned wordCount(QStringView text);
 
-// Calls word(start, end) for each word of the text that wordCount counts, in order; the
-// range is the word itself, without the punctuation and space around it. The thread's
-// breaker holds the text meanwhile: word must not segment other text on this thread.
-void enumerateWords(QStringView text, const WordBreaker::WordFunction &word);
+// Appends the range of each word of the text that wordCount counts, in order: the word
+// itself, without the punctuation and space around it.
+void appendWordRanges(QStringView text, std::vector<TextRange> &ranges);
 
 } // namespace qlry

@@ -355,7 +355,7 @@ unsigned WordBreaker::icuWordCount(int start, int end)
     return count;
 }
 
-void WordBreaker::icuEnumerateWords(int start, int end, const WordFunction &word)
+void WordBreaker::icuAppendWordRanges(int start, int end, std::vector<TextRange> &ranges)
 {
     icu::BreakIterator &it = *m_icu->iterator;
     const int length = int(m_text.size());
@@ -365,35 +365,35 @@ void WordBreaker::icuEnumerateWords(int start, int end, const WordFunction &word
         if (next == icu::BreakIterator::DONE)
             next = length;
         if (holdsWordCharacter(b, next))
-            word(b, next);
+            ranges.push_back(TextRange{b, next - b});
         b = next;
     }
 }
 
-void WordBreaker::enumerateWords(const WordFunction &word)
+void WordBreaker::appendWordRanges(std::vector<TextRange> &ranges)
 {
     const int length = int(m_text.size());
     if (!m_icu) {
         for (int i = 0; i < length;) {
             const int j = followingBoundary(i);
             if (isWordCharacterAt(i))
-                word(i, j);
+                ranges.push_back(TextRange{i, j - i});
             i = j;
         }
         return;
     }
     // The walk of wordCount(), keeping where each word of a fast token begins and ends: a
-    // word runs from the letter or digit that starts it to the last one that joins it.
+    // word runs from the letter or digit that starts it to the last one that joins it. The
+    // words of a token that turns out not to be fast are taken back and left to ICU.
     const char16_t *s = m_text.utf16();
-    std::vector<std::pair<int, int>> tokenWords;
     int complexStart = -1;
     int i = 0;
     while (i < length) {
         const int separatorStart = i;
         while (i < length && isHardSeparator(s[i]))
             ++i;
-        tokenWords.clear();
-        int wordStart = -1, wordEnd = -1;
+        const size_t tokenWords = ranges.size();
+        int wordEnd = -1;
         FastClass before = FastClass::Other, previous = FastClass::Other;
         bool fast = true;
         for (; i < length && !isHardSeparator(s[i]); ++i) {
@@ -405,9 +405,9 @@ void WordBreaker::enumerateWords(const WordFunction &word)
             const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
             const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
             if (alnum && !previousAlnum && !joins(before, previous, current)) {
-                if (wordStart >= 0)
-                    tokenWords.emplace_back(wordStart, wordEnd);
-                wordStart = i;
+                if (wordEnd >= 0)
+                    ranges.back().length = wordEnd - ranges.back().location;
+                ranges.push_back(TextRange{i, 0});
             }
             if (alnum)
                 wordEnd = i + 1;
@@ -415,15 +415,17 @@ void WordBreaker::enumerateWords(const WordFunction &word)
             previous = current;
         }
         if (fast) {
+            if (wordEnd >= 0)
+                ranges.back().length = wordEnd - ranges.back().location;
             if (complexStart >= 0) {
-                icuEnumerateWords(complexStart, separatorStart, word);
+                // The pending stretch comes before this token's words.
+                const size_t own = ranges.size();
+                icuAppendWordRanges(complexStart, separatorStart, ranges);
+                std::rotate(ranges.begin() + qsizetype(tokenWords), ranges.begin() + qsizetype(own), ranges.end());
                 complexStart = -1;
             }
-            for (const auto &[start, end] : tokenWords)
-                word(start, end);
-            if (wordStart >= 0)
-                word(wordStart, wordEnd);
         } else {
+            ranges.resize(tokenWords);
             if (complexStart < 0)
                 complexStart = separatorStart;
             while (i < length && !isHardSeparator(s[i]))
@@ -431,7 +433,7 @@ void WordBreaker::enumerateWords(const WordFunction &word)
         }
     }
     if (complexStart >= 0)
-        icuEnumerateWords(complexStart, length, word);
+        icuAppendWordRanges(complexStart, length, ranges);
 }
 
 unsigned WordBreaker::wordCount()

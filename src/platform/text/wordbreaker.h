@@ -4,8 +4,8 @@
 
 #include <QStringView>
 
-#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qlry {
 
@@ -65,10 +65,9 @@ public:
     // The words of the whole text, as wordCountForRange over all of it, in one pass.
     unsigned wordCount();
 
-    // Each word that wordCount() counts, in order, as the segment [start, end) that holds it:
-    // "don't" and "U.S.A." whole, without the punctuation or space around them.
-    using WordFunction = std::function<void(int start, int end)>;
-    void enumerateWords(const WordFunction &word);
+    // Appends each word that wordCount() counts, in order, as the segment that holds it:
+    // "don't" and "U.S.A" whole, without the punctuation or space around them.
+    void appendWordRanges(std::vector<TextRange> &ranges);
 
     // See isFixedWordBoundary() in wordboundaries.h.
     static bool isFixedBoundary(QStringView text, int index);
@@ -88,7 +87,7 @@ private:
     int followingBoundary(int index);
     int precedingBoundary(int index);
     unsigned icuWordCount(int start, int end);
-    void icuEnumerateWords(int start, int end, const WordFunction &word);
+    void icuAppendWordRanges(int start, int end, std::vector<TextRange> &ranges);
 
     std::unique_ptr<Icu> m_icu; // null when ICU could not make a word break iterator
     QStringView m_text;

@@ -31,6 +31,7 @@ private slots:
     void edgeCases();
     void frequenciesAddUpToTheWordCount();
     void manyDistinctWords();
+    void manyTextsOnThePool();
     void findWord_data();
     void findWord();
 };
@@ -66,6 +67,9 @@ void TestWordFrequency::edgeCases_data()
     QTest::newRow("digits are words") << QStringLiteral("1984 and 1984, 3.14")
                                       << QStringList{QStringLiteral("1984\t2"), QStringLiteral("3.14\t1"),
                                                      QStringLiteral("and\t1")};
+    QTest::newRow("short, long and near the end alike")
+            << QStringLiteral("Imagined IMAGINED imagining, Imagining; ab AB imagined")
+            << QStringList{QStringLiteral("imagined\t3"), QStringLiteral("ab\t2"), QStringLiteral("imagining\t2")};
     QTest::newRow("accents fold to lower case") << QStringLiteral("École école ÉCOLE")
                                                 << QStringList{QStringLiteral("école\t3")};
 }
@@ -106,6 +110,27 @@ void TestWordFrequency::manyDistinctWords()
     QCOMPARE(entries.front(), (Entry{QStringLiteral("common"), 20000}));
     QCOMPARE(entries[1], (Entry{QStringLiteral("w0"), 1}));
     QCOMPARE(entries.back(), (Entry{QStringLiteral("w9999"), 1}));
+}
+
+void TestWordFrequency::manyTextsOnThePool()
+{
+    // Long enough together to be counted on several threads and added up.
+    QStringList texts;
+    for (int t = 0; t < 40; ++t) {
+        QString text;
+        for (int i = 0; i < 1500; ++i)
+            text += QStringLiteral("Word%1 shared%2 “Quoted” extraordinarily, ").arg(i % (t + 7)).arg(t % 3);
+        texts.append(text);
+    }
+    QLRYwordFrequency pooled;
+    pooled.addTexts(QList<QStringView>(texts.begin(), texts.end()));
+    QLRYwordFrequency oneByOne;
+    for (const QString &text : texts)
+        oneByOne.addText(text);
+    QCOMPARE(pooled.totalWordCount(), oneByOne.totalWordCount());
+    QCOMPARE(pooled.distinctWordCount(), oneByOne.distinctWordCount());
+    QVERIFY(pooled.entries() == oneByOne.entries());
+    QCOMPARE(pooled.entries().front(), (Entry{QStringLiteral("extraordinarily"), 60000}));
 }
 
 void TestWordFrequency::findWord_data()

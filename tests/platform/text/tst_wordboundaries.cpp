@@ -61,9 +61,9 @@ private slots:
     void fixedBoundariesSplitTheCount();
     void breakerIsReusedAcrossTextsAndThreads();
     void alphanumericRunsWithoutIcu();
-    void enumeratedWords_data();
-    void enumeratedWords();
-    void enumeratedWordsAreTheCountedOnes();
+    void wordRanges_data();
+    void wordRanges();
+    void wordRangesAreTheCountedOnes();
 };
 
 void TestWordBoundaries::wordCount_data()
@@ -408,7 +408,7 @@ void TestWordBoundaries::alphanumericRunsWithoutIcu()
     QCOMPARE(breaker.nextWordBoundary(int(text.size()), false), int(text.size()) - 2);
 }
 
-void TestWordBoundaries::enumeratedWords_data()
+void TestWordBoundaries::wordRanges_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("words");
@@ -424,18 +424,24 @@ void TestWordBoundaries::enumeratedWords_data()
     QTest::newRow("through the segmentation") << QStringLiteral("a_b c@d 我们 x́y")
                                               << QStringList{QStringLiteral("a_b"), QStringLiteral("c@d"),
                                                              QStringLiteral("我们"), QStringLiteral("x́y")};
+    QTest::newRow("fast words after others") << QStringLiteral("a_b then, c@d now.")
+                                             << QStringList{QStringLiteral("a_b"), QStringLiteral("then"),
+                                                            QStringLiteral("c@d"), QStringLiteral("now")};
 }
 
-void TestWordBoundaries::enumeratedWords()
+void TestWordBoundaries::wordRanges()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, words);
     QStringList found;
-    enumerateWords(text, [&](int start, int end) { found.append(text.mid(start, end - start)); });
+    std::vector<TextRange> ranges;
+    appendWordRanges(text, ranges);
+    for (const TextRange &r : ranges)
+        found.append(text.mid(r.location, r.length));
     QCOMPARE(found, words);
 }
 
-void TestWordBoundaries::enumeratedWordsAreTheCountedOnes()
+void TestWordBoundaries::wordRangesAreTheCountedOnes()
 {
     auto isWordCharacter = [](char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); };
     auto holdsWordCharacter = [&](QStringView s) {
@@ -458,7 +464,10 @@ void TestWordBoundaries::enumeratedWordsAreTheCountedOnes()
             i = j;
         }
         QVector<std::pair<int, int>> words;
-        enumerateWords(text, [&](int start, int end) { words.append({start, end}); });
+        std::vector<TextRange> ranges;
+        appendWordRanges(text, ranges);
+        for (const TextRange &r : ranges)
+            words.append({r.location, r.end()});
         QCOMPARE(words.size(), starts.size());
         for (int k = 0; k < words.size(); ++k) {
             const auto [start, end] = words[k];
