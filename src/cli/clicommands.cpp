@@ -13,6 +13,7 @@
 #include "model/items/qlryfilter.h"
 #include "model/smartviews/smartviewselection.h"
 #include "model/text/zwwordcountingtextstorage.h"
+#include "model/textutilities/qlrywordfrequency.h"
 
 #include "platform/richtext/textstorage.h"
 
@@ -21,6 +22,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <optional>
 
 using namespace qlry;
 
@@ -31,6 +34,7 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli check FILE\n"
                      "       quillory-cli generate [--words N] [--scenes N] [--characters N] OUT\n"
                      "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n"
+                     "       quillory-cli frequency [--chapter NAME]... FILE\n"
                      "       quillory-cli --help | --version\n";
 
 const char help[] =
@@ -46,6 +50,8 @@ const char help[] =
         "                        30 characters unless told otherwise)\n"
         "  export ... FILE OUT   write the chapters, or those named, into one RTF, Word or\n"
         "                        plain-text file\n"
+        "  frequency FILE        print every word of the chapters, or those named, with how\n"
+        "                        often it occurs\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
         "The manual page quillory-cli(1) says more.\n";
@@ -307,6 +313,29 @@ std::optional<ExportFormat> exportFormatNamed(const QString &name)
     return std::nullopt;
 }
 
+// Every chapter of the project in view order when no name is given, else the named ones in
+// the order named (a name stands for every chapter of exactly that name). A name that no
+// chapter has is reported and answers nothing.
+std::optional<QList<std::shared_ptr<QLRYchapter>>> chaptersNamed(QLRYprojectDocument &document, const QStringList &names,
+                                                                 const QString &path, QTextStream &err)
+{
+    const QList<std::shared_ptr<QLRYchapter>> all = document.allChapters();
+    if (names.isEmpty())
+        return all;
+    QList<std::shared_ptr<QLRYchapter>> chapters;
+    for (const QString &name : names) {
+        const qsizetype before = chapters.size();
+        for (const auto &chapter : all)
+            if (chapter->name().isString() && chapter->name().toString() == name)
+                chapters.append(chapter);
+        if (chapters.size() == before) {
+            err << path << ": no chapter named \"" << oneLine(name) << "\"\n";
+            return std::nullopt;
+        }
+    }
+    return chapters;
+}
+
 // Every chapter of the project in view order, or the named ones in the order named (a name
 // stands for every chapter of exactly that name). The output path is used as given: unlike
 // the export panel, the tool does not change its extension to suit the format.
@@ -347,27 +376,59 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << path << ": " << oneLine(opened.errorString()) << "\n";
         return 1;
     }
-    const QList<std::shared_ptr<QLRYchapter>> all = (*opened)->allChapters();
-    QList<std::shared_ptr<QLRYchapter>> chapters;
-    if (names.isEmpty())
-        chapters = all;
-    for (const QString &name : names) {
-        const qsizetype before = chapters.size();
-        for (const auto &chapter : all)
-            if (chapter->name().isString() && chapter->name().toString() == name)
-                chapters.append(chapter);
-        if (chapters.size() == before) {
-            err << path << ": no chapter named \"" << oneLine(name) << "\"\n";
-            return 1;
-        }
-    }
-    const Result<void> written = ChapterExport::writeChapters(chapters, *format, output);
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters = chaptersNamed(**opened, names, path, err);
+    if (!chapters)
+        return 1;
+    const Result<void> written = ChapterExport::writeChapters(*chapters, *format, output);
     if (!written) {
         err << oneLine(written.errorString()) << "\n"; // the reason names the file
         return 1;
     }
-    out << output << ": " << counted(chapters.size(), "chapter", "chapters") << ", "
-        << counted(ChapterExport::selectedWordCount(chapters), "word", "words") << "\n";
+    out << output << ": " << counted(chapters->size(), "chapter", "chapters") << ", "
+        << counted(ChapterExport::selectedWordCount(*chapters), "word", "words") << "\n";
+    return 0;
+}
+
+// The words of the chapters (all, or the named ones) with how often each occurs, most frequent
+// first: "word<TAB>count" a line.
+int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QStringList names;
+    QString path;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--chapter")) {
+            if (i + 1 >= args.size()) {
+                err << "quillory-cli: " << arg << " needs a value\n" << usage;
+                return 2;
+            }
+            names.append(args.at(++i));
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters = chaptersNamed(**opened, names, path, err);
+    if (!chapters)
+        return 1;
+    QStringList texts;
+    for (const auto &chapter : *chapters)
+        texts.append(chapter->text()->string());
+    QLRYwordFrequency counts;
+    counts.addTexts(QList<QStringView>(texts.begin(), texts.end()));
+    for (const QLRYwordFrequency::Entry &entry : counts.entries())
+        out << entry.word << "\t" << entry.frequency << "\n";
     return 0;
 }
 } // namespace
@@ -398,6 +459,8 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return generate(args.mid(1), out, err);
     if (command == QLatin1String("export"))
         return exportChapters(args.mid(1), out, err);
+    if (command == QLatin1String("frequency"))
+        return frequency(args.mid(1), out, err);
     err << usage;
     return 2;
 }

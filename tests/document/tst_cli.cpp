@@ -347,6 +347,53 @@ private slots:
         QVERIFY(run.err.contains("no such file"));
     }
 
+    // Word and count, tab-separated, most frequent first, of all chapters or the named ones.
+    void frequency_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("all") << QStringList() << 0 << QByteArray("alpha\t1\nbeta\t1\ngamma\t1\ntwin\t1\ntwo\t1\n\xcf\x89\t1\n");
+        QTest::newRow("named") << QStringList{"--chapter", "Twin", "--chapter", "Alpha"} << 0
+                               << QByteArray("alpha\t1\ntwin\t1\ntwo\t1\n");
+        QTest::newRow("a name no chapter has") << QStringList{"--chapter", "Delta"} << 1 << QByteArray();
+        QTest::newRow("a name missing") << QStringList{"--chapter"} << 2 << QByteArray();
+    }
+
+    void frequency()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        const QString project = exportProject();
+        const Run run = cli(QStringList{"frequency"} + options + QStringList{project});
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err.isEmpty(), exitCode == 0);
+        // The repeated words of a project: the generated one says "the" most.
+        if (options.isEmpty()) {
+            const QString generated = m_env->path("frequency.quilloryproj");
+            QCOMPARE(cli({"generate", "--words", "3000", "--scenes", "5", "--characters", "3", generated}).exitCode, 0);
+            const Run counted = cli({"frequency", generated});
+            QCOMPARE(counted.exitCode, 0);
+            const QList<QByteArray> lines = counted.out.trimmed().split('\n');
+            QVERIFY(lines.size() > 10);
+            quint64 total = 0;
+            quint64 previous = std::numeric_limits<quint64>::max();
+            for (const QByteArray &line : lines) {
+                const QList<QByteArray> fields = line.split('\t');
+                QCOMPARE(fields.size(), 2);
+                const quint64 count = fields.at(1).toULongLong();
+                QVERIFY(count <= previous);
+                previous = count;
+                total += count;
+            }
+            const Run words = cli({"wordcount", generated});
+            QVERIFY(words.out.endsWith("Total\t" + QByteArray::number(total) + "\n"));
+        }
+    }
+
 private:
     // Chapters "Alpha", "Twin" (empty), "Beta" and another "Twin" in the first view, a smart view over it,
     // "Gamma “Ω”" in a second plain view of chapters; written once.
