@@ -14,7 +14,12 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryclickableurlfield.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.cpp
 )
+target_link_libraries(controls PUBLIC platform_spell)
 file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)
 if(controls_icon_files)
   qt_add_resources(controls controls_icons

@@ -5,6 +5,7 @@
 #include "projectwindow/qlryitemcolumns.h"
 #include "projectwindow/qlrytagsmodel.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/applicationmenubar.h"
 #include "controls/qlryimages.h"
 #include "controls/qlrytextselectiondefaults.h"
@@ -158,6 +159,7 @@ QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
     QTextEdit *notes = m_ui->notesTextView;
     notes->setDocument(m_notesMirror->document());
     notes->document()->setDocumentMargin(4.0);
+    QLRYspellChecking::attach(notes, m_document);
     notes->installEventFilter(this);
     connect(m_notesMirror->document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_loadingNotes)
@@ -198,6 +200,7 @@ void QLRYeditItemWC::setDocument(qlry::Document *document)
     if (m_documentNameConnection)
         disconnect(m_documentNameConnection);
     m_document = dynamic_cast<QLRYprojectDocument *>(document);
+    QLRYspellChecking::attach(m_ui->notesTextView, m_document);
     if (m_document)
         m_documentNameConnection =
                 connect(m_document, &qlry::Document::filePathChanged, this, &QLRYeditItemWC::updateTitle);

@@ -5,6 +5,7 @@
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlrytagsmodel.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrysplitviewlayout.h"
@@ -130,6 +131,9 @@ QLRYgenericViewController::QLRYgenericViewController(QLRYprojectDocument *docume
 
 QLRYgenericViewController::~QLRYgenericViewController()
 {
+    // A focused notes view loses the focus as it goes: not a commit into a half-destroyed list.
+    if (m_notesView)
+        m_notesView->removeEventFilter(this);
     // The notes view shows the mirror's document: it goes before the mirror does.
     delete m_mdView.data();
     delete m_mainView.data();
@@ -207,6 +211,7 @@ void QLRYgenericViewController::buildViews()
     m_notesView->setAcceptRichText(true);
     m_notesMirror->attach(m_notesStorage.get());
     m_notesView->setDocument(m_notesMirror->document());
+    QLRYspellChecking::attach(m_notesView, m_document);
     m_notesView->installEventFilter(this);
     connect(m_notesMirror->document(), &QTextDocument::contentsChanged, this, [this] {
         if (!m_loadingNotes)
