@@ -17,6 +17,10 @@ constexpr int MaxImmediateBlocks = 4;
 constexpr int MaxImmediateCharacters = 20000;
 // Paragraphs whose marks changed this close to each other are laid out anew together.
 constexpr int DirtyGap = 2000;
+// A slice lets the paragraphs it marked be laid out anew after about this many characters.
+constexpr int FlushCharacters = 16000;
+// Paragraphs this close to what a view shows get their marks as the slices reach them.
+constexpr int ViewMargin = 20000;
 
 bool isMarked(const QTextBlock &block)
 {
@@ -115,6 +119,7 @@ void SpellHighlighter::setVisibleRange(int from, int to)
 {
     m_visibleFrom = std::min(from, to);
     m_visibleTo = std::max(from, to);
+    m_visibleKnown = true;
     if (!m_enabled || !m_document)
         return;
     m_visiblePending = true;
@@ -208,7 +213,14 @@ void SpellHighlighter::setCaretPosition(int position)
     flush();
 }
 
-void SpellHighlighter::checkBlock(const QTextBlock &block)
+bool SpellHighlighter::isNearView(const QTextBlock &block) const
+{
+    return !m_visibleKnown
+            || (block.position() + block.length() >= m_visibleFrom - ViewMargin
+                && block.position() <= m_visibleTo + ViewMargin);
+}
+
+void SpellHighlighter::checkBlock(const QTextBlock &block, bool apply)
 {
     if (!block.isValid())
         return;
@@ -221,6 +233,10 @@ void SpellHighlighter::checkBlock(const QTextBlock &block)
                 marks.append(TextRange{start, length});
         });
     }
+    // Far from the view the answers are only made ready (cached): new layouts for paragraphs
+    // nobody sees would cost more than the checking. They get their marks when shown.
+    if (!apply)
+        return;
     const bool marked = isMarked(block);
     if (!marked && marks.isEmpty())
         return;
@@ -259,6 +275,14 @@ void SpellHighlighter::addDirty(const QTextBlock &block)
         return;
     }
     m_dirty.emplace_back(from, to);
+}
+
+int SpellHighlighter::dirtyCharacters() const
+{
+    int count = 0;
+    for (const auto &[from, to] : m_dirty)
+        count += to - from;
+    return count;
 }
 
 void SpellHighlighter::flush()
@@ -357,8 +381,11 @@ bool SpellHighlighter::checkSlice()
         const int end = m_sweepTo.position();
         QTextBlock b = m_document->findBlock(m_sweepFrom.position());
         while (b.isValid() && b.position() <= end) {
-            checkBlock(b);
+            checkBlock(b, isNearView(b));
             b = b.next();
+            // New layouts cost time too: they count against the slice as they are made.
+            if (dirtyCharacters() >= FlushCharacters)
+                flush();
             if (clock.nsecsElapsed() >= budget)
                 break;
         }

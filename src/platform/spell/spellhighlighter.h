@@ -27,7 +27,9 @@ namespace qlry {
 // Checking is incremental: an edit rechecks the paragraphs it touched at once (the word being
 // typed is left alone until the writer moves on); a large change (a whole chapter loaded, a
 // long paste, another language) is checked in slices of a few milliseconds on the event loop,
-// the visible paragraphs first. Formats of the layouts that are not its own are kept.
+// the visible paragraphs first. Once a view has said what it shows (setVisibleRange), only
+// paragraphs near it get marks; the others are checked ahead (their answers cached) and get
+// theirs when they are shown. Formats of the layouts that are not its own are kept.
 //
 // The highlighter remembers a paragraph holds marks in a bit of the block's user state
 // (MarkedState); other users of the user state must keep that bit.
@@ -64,7 +66,7 @@ public:
 
     // The underlined word at a position (also just after its last letter).
     bool isMisspeltWordAt(int position, TextRange *word = nullptr) const;
-    // Every underlined word, in text order.
+    // Every underlined word, in text order (near the view, once a view has said what it shows).
     QList<TextRange> misspeltWords() const;
 
     // Whether slices are still to run.
@@ -85,10 +87,12 @@ private:
     void recheckAll();
     void schedule(int from, int to);
     void scheduleSlice();
-    void checkBlock(const QTextBlock &block);
+    void checkBlock(const QTextBlock &block, bool apply = true);
+    bool isNearView(const QTextBlock &block) const;
     void clearAll();
     void addDirty(const QTextBlock &block);
     void flush();
+    int dirtyCharacters() const;
     bool isAccepted(QStringView word) const;
     bool isExempt(int start, int length) const;
     TextRange typingWord() const;
@@ -108,6 +112,7 @@ private:
     bool m_visiblePending = false;
     int m_visibleFrom = 0;
     int m_visibleTo = 0;
+    bool m_visibleKnown = false; // no view told what it shows: every paragraph counts as shown
 
     bool m_typing = false;
     QTextCursor m_typingAt;

@@ -242,15 +242,21 @@ private slots:
         h.setVisibleRange(lastStart, lastStart + 10);
         QVERIFY(h.checkSlice());
         QVERIFY(h.isMisspeltWordAt(lastStart + 19));
-        QVERIFY(h.isMisspeltWordAt(19));
-        QVERIFY2(!h.isMisspeltWordAt(document.findBlockByNumber(2000).position() + 19), "not yet");
+        QVERIFY2(!h.isMisspeltWordAt(19), "far from the view");
 
         h.setSliceBudget(8000);
         QSignalSpy finished(&h, &SpellHighlighter::checkingFinished);
         QVERIFY(finished.wait(10000));
-        QCOMPARE(h.misspeltWords().size(), 4000);
+        // Only paragraphs near the view get marks; the rest is checked ahead, and marked at
+        // once when shown.
+        QVERIFY(h.isMisspeltWordAt(lastStart + 19));
+        QVERIFY(!h.isMisspeltWordAt(document.findBlockByNumber(2000).position() + 19));
+        const int middle = document.findBlockByNumber(2000).position();
+        h.setVisibleRange(middle, middle + 200);
+        QVERIFY(!h.checkSlice());
+        QVERIFY(h.isMisspeltWordAt(middle + 19));
         // Everything is checked: only a keystroke's paragraph is looked at again.
-        type(&document, 0, QStringLiteral("x"));
+        type(&document, middle, QStringLiteral("x"));
         QVERIFY(!h.isChecking());
     }
 
