@@ -6,6 +6,7 @@
 #include "projectwindow/qlrytextstatustitles.h"
 
 #include "controls/commandtarget.h"
+#include "controls/qlryspellchecking.h"
 #include "controls/qlrystatusbarbutton.h"
 #include "controls/qlrytextselectiondefaults.h"
 
@@ -75,6 +76,7 @@ QLRYchapterViewController::QLRYchapterViewController(QLRYprojectDocument *docume
     m_textView->setAcceptRichText(false);
     m_textView->setDocument(m_mirror->document());
     m_textView->setReadOnly(true);
+    QLRYspellChecking::attach(m_textView, document);
     detailLayout()->addWidget(m_textView, 2);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &QLRYchapterViewController::updateStatusBar);
     connect(m_textView, &QTextEdit::selectionChanged, this, &QLRYchapterViewController::updateStatusBar);

@@ -8,6 +8,7 @@
 #include "projectwindow/qlrytagsmodel.h"
 #include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/applicationmenubar.h"
 #include "controls/qlryimages.h"
 #include "controls/qlrypendingedits.h"
@@ -158,6 +159,7 @@ QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
     m_notes = new QLRYnotesField(m_ui->notesTextView, m_typing, this);
     m_ui->notesTextView->document()->setDocumentMargin(4.0);
     m_notes->setItem(m_object);
+    QLRYspellChecking::attach(m_ui->notesTextView, m_document);
 
     setIcon(QLRYcustomObjectContainer::largeIconNameForClassName(m_object->className()));
     buildFields();
@@ -194,6 +196,7 @@ void QLRYeditItemWC::setDocument(qlry::Document *document)
         disconnect(m_documentNameConnection);
     m_document = dynamic_cast<QLRYprojectDocument *>(document);
     m_typing->setDocument(m_document);
+    QLRYspellChecking::attach(m_ui->notesTextView, m_document);
     if (m_document)
         m_documentNameConnection =
                 connect(m_document, &qlry::Document::filePathChanged, this, &QLRYeditItemWC::updateTitle);

@@ -3,6 +3,8 @@
 #include "projectwindow/qlryitemcolumns.h"
 #include "projectwindow/qlryrowmoves.h"
 
+#include "controls/qlrykeynavtableview.h"
+
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrybasemodel.h"
@@ -550,15 +552,10 @@ QVariant QLRYfilteringArrayController::data(const QModelIndex &index, int role) 
     case Qt::DisplayRole:
     case Qt::EditRole:
         return QLRYitemColumns::displayText(valueOf(key));
-    case Qt::BackgroundRole: {
-        const QString status = valueOf(QStringLiteral("status")).toString();
-        if (status.isEmpty())
-            return QVariant();
-        QColor color = ColorForColorName::colorForColorName(ColorForColorName::colorNameForStatus(status));
-        if (!color.isValid() || color.alpha() == 0)
-            return QVariant();
-        color.setAlphaF(0.35f);
-        return color;
+    case QLRYkeyNavTableView::StatusRole: {
+        // The table tints the row with the status's colour.
+        const Value status = valueOf(QStringLiteral("status"));
+        return status.isString() ? QVariant(status.toString()) : QVariant();
     }
     default:
         return QVariant();

@@ -7,6 +7,7 @@
 #include "projectwindow/qlrytagsmodel.h"
 #include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrysplitviewlayout.h"
@@ -216,6 +217,7 @@ void QLRYgenericViewController::buildViews()
     m_notesView->setObjectName(QStringLiteral("notesTextView"));
     m_notesView->setAcceptRichText(true);
     m_notes = new QLRYnotesField(m_notesView, m_typing, this);
+    QLRYspellChecking::attach(m_notesView, m_document);
     md->addLayout(fields);
     md->addWidget(m_notesView, 1);
 

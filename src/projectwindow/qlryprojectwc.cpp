@@ -13,6 +13,7 @@
 #include "controls/commandnames.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrydocumentpanels.h"
+#include "controls/qlrygradientselectiondelegate.h"
 #include "controls/qlryimages.h"
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrypendingedits.h"
@@ -147,6 +148,7 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     m_viewsModel = new QLRYviewsListModel(&document, this);
     m_ui->viewsTable->setModel(m_viewsModel);
     m_ui->viewsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ui->viewsTable->setItemDelegate(new QLRYgradientSelectionDelegate(m_ui->viewsTable));
     connect(m_ui->viewsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &QLRYprojectWC::viewsSelectionChanged);
     connect(m_ui->viewsTable, &QAbstractItemView::doubleClicked, this, [this] { editSmartView(); });
