@@ -24,15 +24,15 @@ QLatin1String delimiter(unsigned emphasis)
 // Symbols are punctuation to some readers and not to others, so they are treated as either.
 enum class Flank { Space, Punctuation, Other, Either };
 
-Flank flankOf(QChar c)
+Flank flankOf(char32_t c)
 {
-    if (c.isSpace())
+    if (QChar::isSpace(c))
         return Flank::Space;
-    if (c.unicode() < 0x80)
-        return c.isLetterOrNumber() ? Flank::Other : Flank::Punctuation;
-    if (c.isPunct())
+    if (c < 0x80)
+        return QChar::isLetterOrNumber(c) ? Flank::Other : Flank::Punctuation;
+    if (QChar::isPunct(c))
         return Flank::Punctuation;
-    if (c.isSymbol())
+    if (QChar::isSymbol(c))
         return Flank::Either;
     return Flank::Other;
 }
@@ -60,7 +60,9 @@ class InlineWriter
 public:
     explicit InlineWriter(bool heading = false) : m_heading(heading) {}
 
-    void character(QStringView text, qsizetype index, unsigned emphasis, const QString &link);
+    // Takes the character at the index (both halves of a surrogate pair); answers how many
+    // units it took.
+    qsizetype character(QStringView text, qsizetype index, unsigned emphasis, const QString &link);
     void lineBreak();
     void noteReference(int number);
     QString finish();
@@ -68,10 +70,12 @@ public:
 private:
     struct Cell
     {
-        QString text; // as written, escaped
+        char32_t character;
+        bool escaped;
         Flank flank;
         unsigned emphasis;
     };
+    static void append(QString &out, const Cell &cell);
 
     void flushStretch(Flank after);
     void closeLink();
@@ -86,26 +90,47 @@ private:
     Flank m_before = Flank::Space; // what comes before the stretch: the line's start or syntax
 };
 
-void InlineWriter::character(QStringView text, qsizetype index, unsigned emphasis, const QString &link)
+void InlineWriter::append(QString &out, const Cell &cell)
+{
+    if (cell.escaped)
+        out += QLatin1Char('\\');
+    if (QChar::requiresSurrogates(cell.character)) {
+        out += QChar(QChar::highSurrogate(cell.character));
+        out += QChar(QChar::lowSurrogate(cell.character));
+    } else {
+        out += QChar(char16_t(cell.character));
+    }
+}
+
+qsizetype InlineWriter::character(QStringView text, qsizetype index, unsigned emphasis, const QString &link)
 {
     const QChar c = text[index];
     const char16_t u = c.unicode();
-    if (u < 0x20 && u != u'\t')
-        return;
-    if (u == 0x7F || u == AttachmentCharacter)
-        return;
-    if (c.isSpace()) {
+    char32_t code = u;
+    qsizetype units = 1;
+    if (c.isHighSurrogate() && index + 1 < text.size() && text[index + 1].isLowSurrogate()) {
+        code = QChar::surrogateToUcs4(c, text[index + 1]);
+        units = 2;
+    } else if (c.isSurrogate()) {
+        return 1; // half a character
+    }
+    if ((u < 0x20 && u != u'\t') || u == 0x7F || u == AttachmentCharacter)
+        return units;
+    if (QChar::isSpace(code)) {
         // A line's indentation would make a code block; CommonMark drops it in any case.
-        if (m_lineStart && (u == u' ' || u == u'\t'))
-            return;
-        m_stretch.append(Cell{QString(c), Flank::Space, Plain});
-        return;
+        if (!(m_lineStart && (u == u' ' || u == u'\t')))
+            m_stretch.append(Cell{code, false, Flank::Space, Plain});
+        return units;
     }
     if (link != m_link) {
         // White space between the texts goes outside both: after a link, before the next.
         QString space;
-        while (!m_stretch.isEmpty() && m_stretch.last().flank == Flank::Space)
-            space.prepend(m_stretch.takeLast().text);
+        qsizetype spaceStart = m_stretch.size();
+        while (spaceStart > 0 && m_stretch.at(spaceStart - 1).flank == Flank::Space)
+            --spaceStart;
+        for (qsizetype i = spaceStart; i < m_stretch.size(); ++i)
+            append(space, m_stretch.at(i));
+        m_stretch.resize(spaceStart);
         flushStretch(m_inLink || space.isEmpty() ? Flank::Punctuation : Flank::Space); // "]" or "["
         closeLink();
         m_out += space;
@@ -152,8 +177,9 @@ void InlineWriter::character(QStringView text, qsizetype index, unsigned emphasi
         break;
     }
     m_digits = (m_lineStart || m_digits > 0) && c.isDigit() && u < 0x80 ? m_digits + 1 : 0;
-    m_stretch.append(Cell{escape ? QString(QLatin1Char('\\')) + c : QString(c), flankOf(c), emphasis});
+    m_stretch.append(Cell{code, escape, flankOf(code), emphasis});
     m_lineStart = false;
+    return units;
 }
 
 void InlineWriter::lineBreak()
@@ -203,6 +229,12 @@ void InlineWriter::flushStretch(Flank after)
 {
     QVector<Cell> &cells = m_stretch;
     const qsizetype n = cells.size();
+    if (std::none_of(cells.cbegin(), cells.cend(), [](const Cell &cell) { return cell.emphasis != Plain; })) {
+        for (const Cell &cell : cells)
+            append(m_out, cell);
+        cells.clear();
+        return;
+    }
     const Flank before = m_before;
     const auto flankAt = [&](qsizetype i) { return i < 0 ? before : i >= n ? after : cells[i].flank; };
     const unsigned flags[] = {Strong, Emphasized};
@@ -317,7 +349,7 @@ void InlineWriter::flushStretch(Flank after)
     QString space;
     for (qsizetype i = 0; i <= n; ++i) {
         if (i < n && cells[i].flank == Flank::Space) {
-            space += cells[i].text;
+            append(space, cells[i]);
             continue;
         }
         // What the character does not have closes (and whatever lies inside that), then the
@@ -330,7 +362,7 @@ void InlineWriter::flushStretch(Flank after)
         for (unsigned f : opened)
             m_out += delimiter(f);
         if (i < n)
-            m_out += cells[i].text;
+            append(m_out, cells[i]);
     }
     cells.clear();
 }
@@ -338,8 +370,8 @@ void InlineWriter::flushStretch(Flank after)
 QString inlineText(const QString &text, bool heading = false)
 {
     InlineWriter writer(heading);
-    for (qsizetype i = 0; i < text.size(); ++i)
-        writer.character(text, i, Plain, QString());
+    for (qsizetype i = 0; i < text.size();)
+        i += writer.character(text, i, Plain, QString());
     return writer.finish();
 }
 
@@ -361,11 +393,15 @@ QStringList markdownParagraphs(const AttributedString &text, const QVector<Manus
             const CharacterStyle style = characterStyle(*span.attributes);
             const unsigned emphasis = (style.bold ? Strong : Plain) | (style.italic ? Emphasized : Plain);
             const QString link = linkTarget(*span.attributes);
-            for (qsizetype i = span.range.location; i < span.range.end(); ++i) {
-                if (characters[i] == QChar(0x2028))
+            // The whole text goes along: an ampersand looks at the character after it. (Half a
+            // surrogate pair that a run boundary cut off is dropped.)
+            for (qsizetype i = span.range.location; i < span.range.end();) {
+                if (characters[i] == QChar(0x2028)) {
                     writer.lineBreak();
-                else
-                    writer.character(characters, i, emphasis, link);
+                    ++i;
+                } else {
+                    i += writer.character(characters, i, emphasis, link);
+                }
             }
         }
         const QString paragraph = writer.finish();
