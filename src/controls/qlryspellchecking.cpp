@@ -117,6 +117,7 @@ QLRYspellChecking::QLRYspellChecking(QTextEdit *view, QLRYprojectDocument *proje
             m_highlighter->setCaretPosition(m_view->textCursor().position());
     });
     view->viewport()->installEventFilter(this);
+    view->installEventFilter(this);
     bindDocument();
 }
 
@@ -166,6 +167,9 @@ void QLRYspellChecking::updateVisibleRange()
 
 bool QLRYspellChecking::eventFilter(QObject *watched, QEvent *event)
 {
+    // Leaving the view leaves the word being typed: it is checked now, not at the next visit.
+    if (m_view && watched == m_view && event->type() == QEvent::FocusOut && m_highlighter)
+        m_highlighter->setCaretPosition(-1);
     if (m_view && watched == m_view->viewport()) {
         if (event->type() == QEvent::Resize || event->type() == QEvent::Show) {
             m_visibleTimer.start();
