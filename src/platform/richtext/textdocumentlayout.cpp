@@ -578,6 +578,27 @@ int TextDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accura
     return std::clamp(block.position() + offset, 0, end);
 }
 
+QTextCharFormat TextDocumentLayout::charFormatAtPoint(const QPointF &point) const
+{
+    const int position = hitTest(point, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const QTextBlock block = document()->findBlock(position);
+    int start = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (position < start + f.length())
+            return f.charFormat();
+        start += f.length();
+    }
+    return {};
+}
+
+QString TextDocumentLayout::linkAt(const QPointF &point) const
+{
+    return charFormatAtPoint(point).anchorHref();
+}
+
 // ---------------------------------------------------------------------------------------------
 // Drawing
 

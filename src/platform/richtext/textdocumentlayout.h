@@ -60,6 +60,13 @@ public:
     int laidOutBlockCount() const;
     // How many times a paragraph has been laid out so far.
     qint64 layoutCount() const { return m_layoutCount; }
+    // The format of the character under a point, and the link there (its href): laying out
+    // only that paragraph. Qt's anchorAt and formatAt (not virtual, so a text widget's
+    // LinksAccessibleByMouse calls them) ask every paragraph from the first for its rectangle,
+    // laying out all of them above the point once; panes that follow links under the mouse
+    // should ask these instead.
+    QTextCharFormat charFormatAtPoint(const QPointF &point) const;
+    QString linkAt(const QPointF &point) const;
     // Lays out the paragraphs that reach into a span of y (a page of the view), so that heights
     // there are exact; the document size follows.
     void ensureLaidOut(qreal top, qreal bottom) const;

@@ -231,11 +231,21 @@ private slots:
 
     void linksAreFoundByPoint()
     {
-        Pair pair(mixedChapter());
-        QAbstractTextDocumentLayout *ours = pair.ours.document()->documentLayout();
-        const int at = int(pair.storage.string().indexOf(QStringLiteral("a link"))) + 2;
-        QCOMPARE(ours->anchorAt(widgetCursorRect(pair.ours.document(), at).center()), QStringLiteral("https://example.org/"));
-        QCOMPARE(ours->anchorAt(widgetCursorRect(pair.ours.document(), at - 8).center()), QString());
+        // A link far down a long chapter: found laying out only its paragraph.
+        AttributedString text = longChapter(1000);
+        text.append(QStringLiteral("\nsee "), {});
+        text.append(QStringLiteral("the notes"), {{TextAttribute::Link, Value(QUrl(QStringLiteral("https://example.org/")))}});
+        Pair pair(text);
+        TextDocumentLayout *layout = pair.layout();
+        const int at = int(pair.storage.string().indexOf(QStringLiteral("the notes"))) + 2;
+        const QPointF onLink = layout->cursorRect(at).center() + QPointF(1, 0);
+        QCOMPARE(layout->linkAt(onLink), QStringLiteral("https://example.org/"));
+        QCOMPARE(layout->linkAt(layout->cursorRect(at - 4).center()), QString());
+        QCOMPARE(layout->linkAt(onLink + QPointF(400, 0)), QString()); // past the end of the line
+        QCOMPARE(layout->laidOutBlockCount(), 1);
+        // Qt's own anchorAt agrees, once everything above is measured.
+        layOutAll(pair.ours.document());
+        QCOMPARE(layout->anchorAt(layout->cursorRect(at).center() + QPointF(1, 0)), QStringLiteral("https://example.org/"));
     }
 
     void looksLikeQtLayout()
