@@ -9,6 +9,7 @@
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/rtf/rtfd.h"
 
+#include <QKeyEvent>
 #include <QTextEdit>
 
 using qlry::Value;
@@ -25,7 +26,22 @@ QLRYnotesField::QLRYnotesField(QTextEdit *view, QLRYtypingUndoGroup *undo, QObje
     m_storage->addListener(this);
     m_view->setDocument(m_mirror->document());
     m_undo->watchField(m_view);
+    // The mirror keeps no undo of its own: the undo keys go to the menu, which undoes the
+    // project's steps (the typing of a visit among them).
+    m_view->installEventFilter(this);
     load();
+}
+
+bool QLRYnotesField::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_view && event->type() == QEvent::ShortcutOverride) {
+        auto *key = static_cast<QKeyEvent *>(event);
+        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
+            event->ignore();
+            return true;
+        }
+    }
+    return QObject::eventFilter(watched, event);
 }
 
 QLRYnotesField::~QLRYnotesField()

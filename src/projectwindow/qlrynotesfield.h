@@ -38,6 +38,9 @@ public:
 
     void textStorageDidProcessEditing(qlry::TextStorage &storage, const qlry::TextStorageEdit &edit) override;
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     void load();
     void write();

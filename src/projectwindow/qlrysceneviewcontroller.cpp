@@ -152,7 +152,10 @@ QLRYsceneViewController::QLRYsceneViewController(QLRYprojectDocument *document, 
     connect(this, &QLRYsceneViewController::actorListChanged, this, &QLRYsceneViewController::reloadActorPicker);
     connect(this, &QLRYsceneViewController::datesChanged, this, &QLRYsceneViewController::reloadDateCompleters);
 
+    // A date in the writer's own form shows how to write one.
+    const QString example = QLocale().toString(QDate(1890, 3, 14), QLRYstoryDates::displayFormat());
     for (QLineEdit *field : {m_ui->startDateField, m_ui->endDateField}) {
+        field->setPlaceholderText(example);
         auto *completer = new QCompleter(new QStringListModel(field), field);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         field->setCompleter(completer);

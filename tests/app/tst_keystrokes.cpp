@@ -98,6 +98,8 @@ class TestKeystrokes : public QObject
 private slots:
     void typingIsSavedOrReverted_data();
     void typingIsSavedOrReverted();
+    void undoKeysUndoTheTyping_data();
+    void undoKeysUndoTheTyping();
 };
 
 void TestKeystrokes::typingIsSavedOrReverted_data()
@@ -211,6 +213,50 @@ void TestKeystrokes::typingIsSavedOrReverted()
     }
     QLRYdocumentPanels::setCloseAnswerForTesting(std::nullopt);
     QLRYdocumentPanels::setRevertAnswerForTesting(std::nullopt);
+}
+
+void TestKeystrokes::undoKeysUndoTheTyping_data()
+{
+    QTest::addColumn<QString>("field");
+    for (const char *field : {"notes", "name", "item editor notes"})
+        QTest::newRow(field) << QString::fromLatin1(field);
+}
+
+// The undo keys in a field undo what was typed there, in the item too.
+void TestKeystrokes::undoKeysUndoTheTyping()
+{
+    QFETCH(QString, field);
+    AppTestEnvironment env;
+    env.setDefault(QStringLiteral("tutorialHasRun"), true);
+    env.setDefault(QStringLiteral("lastDocAtStartup"), false);
+    const QString path = writeBook(env);
+    QLRYappDelegate delegate;
+    delegate.applicationDidFinishLaunching({path});
+    auto document = std::dynamic_pointer_cast<QLRYprojectDocument>(delegate.documentController()->documentForFile(path));
+    auto *wc = dynamic_cast<QLRYprojectWC *>(document->wc().get());
+    wc->switchToView(QStringLiteral("Characters"));
+    QLRYgenericViewController *list = wc->activeViewController();
+    auto anna = list->arrayController()->arrangedObjectAt(0).as<QLRYactor>();
+    auto value = [&] {
+        return field == QLatin1String("name") ? anna->name().toString()
+                                              : QLRYnotesAttributedString(anna->valueForKey(QStringLiteral("notes")))->string();
+    };
+    QWidget *target = field == QLatin1String("name") ? static_cast<QWidget *>(list->nameTextField())
+                                                      : static_cast<QWidget *>(list->notesTextView());
+    if (field == QLatin1String("item editor notes")) {
+        wc->performCommand(QLRYprojectCommands::editItems);
+        target = dynamic_cast<QLRYeditItemWC *>(document->windowControllers().last().get())->notesTextView();
+    }
+    const QString before = value();
+    QVERIFY(focusInShownWindow(target));
+    pressOnFocus(Qt::Key_End);
+    typeIntoFocus(QStringLiteral(" Brave."));
+    waitForEvents();
+    QCOMPARE(value(), before + QStringLiteral(" Brave."));
+    pressOnFocus(Qt::Key_Z, Qt::ControlModifier);
+    waitForEvents();
+    QCOMPARE(value(), before);
+    QCOMPARE(QApplication::focusWidget(), target);
 }
 
 QTEST_MAIN(TestKeystrokes)
