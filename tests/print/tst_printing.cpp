@@ -24,7 +24,9 @@
 #include "platform/richtext/textstorage.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QPrintDialog>
+#include <QPushButton>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QRadioButton>
@@ -55,7 +57,7 @@ void printToFile(QPrinter &printer, const QString &path)
     printer.setPageSize(QPageSize(QPageSize::A4));
 }
 
-// Answers the next dialog: runs the steps on it, then presses the key on its focus widget.
+// Answers the next dialog: runs the steps on it, then prints (Return) or closes it.
 void answerNextDialog(Qt::Key key, std::function<void(QWidget *)> steps = {})
 {
     QLRYprintOperation::setDialogObserverForTesting([key, steps](QWidget *dialog) {
@@ -65,8 +67,14 @@ void answerNextDialog(Qt::Key key, std::function<void(QWidget *)> steps = {})
         QLRYprintOperation::setDialogObserverForTesting({});
         if (run)
             run(dialog);
-        QWidget *focus = QApplication::focusWidget();
-        QTest::keyClick(focus && dialog->isAncestorOf(focus) ? focus : dialog, press);
+        // Return: a click on the dialog's Print button (the dialog is not always the active
+        // window offscreen); Escape to the dialog closes it.
+        auto *buttons = dialog->findChild<QDialogButtonBox *>();
+        QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
+        if (press == Qt::Key_Return && ok)
+            QTest::mouseClick(ok, Qt::LeftButton);
+        else
+            QTest::keyClick(dialog, press);
     });
 }
 
