@@ -6,6 +6,7 @@
 #include "apptestsupport.h"
 
 #include "../model/print/pdftestsupport.h"
+#include "../print/printdialogtestsupport.h"
 
 #include "mainwindowcontroller.h"
 #include "print/qlrydocumentprintinfo.h"
@@ -56,25 +57,6 @@ QString writeBook(const AppTestEnvironment &env)
     return saved ? path : QString();
 }
 
-// Answers the next print or preview dialog: the steps, then print (Return) or close it.
-void answerNextDialog(Qt::Key key, std::function<void(QWidget *)> steps = {})
-{
-    QLRYprintOperation::setDialogObserverForTesting([key, steps](QWidget *dialog) {
-        const auto run = steps;
-        const Qt::Key press = key;
-        QLRYprintOperation::setDialogObserverForTesting({});
-        if (run)
-            run(dialog);
-        // Return: a click on the dialog's Print button (the dialog is not always the active
-        // window offscreen); Escape to the dialog closes it.
-        auto *buttons = dialog->findChild<QDialogButtonBox *>();
-        QPushButton *ok = buttons ? buttons->button(QDialogButtonBox::Ok) : nullptr;
-        if (press == Qt::Key_Return && ok)
-            QTest::mouseClick(ok, Qt::LeftButton);
-        else
-            QTest::keyClick(dialog, press);
-    });
-}
 
 } // namespace
 
