@@ -449,6 +449,44 @@ private slots:
         }
     }
 
+    // The chapters printed into a PDF without a display: those of the Chapters view in order
+    // (the empty one adds no page), or the named ones, each from a new page, numbered on.
+    void printToPdf()
+    {
+        const QString project = exportProject();
+        const QString out = m_env->path("printed.pdf");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLORY_CLI_PATH), {"print", "--pdf", out, project});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + ": 3 pages, 4 chapters\n");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        QStringList pages;
+        for (const QByteArray &page : text.readAllStandardOutput().split('\f'))
+            if (!page.trimmed().isEmpty())
+                pages.append(QString::fromUtf8(page).simplified());
+        QCOMPARE(pages, (QStringList{"1 Alpha", "2 Beta", "3 Twin two"}));
+
+        Run run = cli({"print", "--pdf", out, "--chapter", "Beta", "--chapter", "Alpha", project});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, out.toUtf8() + ": 2 pages, 2 chapters\n");
+        run = cli({"print", "--pdf", out, "--chapter", "Delta", project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.endsWith(project.toUtf8() + ": no chapter named \"Delta\"\n"));
+        QCOMPARE(cli({"print", project}).exitCode, 2);
+        QCOMPARE(cli({"print", "--pdf", out}).exitCode, 2);
+        run = cli({"print", "--pdf", m_env->path("no/folder/out.pdf"), project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("out.pdf"));
+    }
+
 private:
     // Chapters "Alpha", "Twin" (empty), "Beta" (annotated) and another "Twin" in the first view, a smart
     // view over it,
