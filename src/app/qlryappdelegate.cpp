@@ -4,6 +4,7 @@
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
+#include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
 #include "ui_mainmenu.h"
 
@@ -84,6 +85,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYinstallChapterExport();
+    QLRYinstallTextUtilities();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 
