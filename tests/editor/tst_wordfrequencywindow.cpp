@@ -146,9 +146,10 @@ void TestWordFrequencyWindow::oneWindowAtATime()
     QVERIFY(!first);
     QCOMPARE(QLRYwordFrequencyController::shownForWindow(&w.owner), second);
     QCOMPARE(rows(second->table()), (QStringList{"more 1", "once 1"}));
-    // Closing it ends it.
+    // Escape closes it, and that ends it.
     QPointer<QLRYwordFrequencyController> closed = second;
-    second->window()->close();
+    QVERIFY(QTest::qWaitForWindowActive(second->window()));
+    QTest::keyClick(second->table(), Qt::Key_Escape);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(!closed);
     QCOMPARE(QLRYwordFrequencyController::shownForWindow(&w.owner), nullptr);

@@ -268,7 +268,7 @@ bool QLRYtextUtilitiesController::validateCommand(const QString &id, qlry::Comma
     }
     if (id == Commands::PasteAndCountInSessionProgress) {
         // With a goal in minutes the command does nothing at all.
-        state.enabled = isEditable() && goalUnits() != QLatin1String("Minutes");
+        state.enabled = isEditable() && m_view->canPaste() && goalUnits() != QLatin1String("Minutes");
         return true;
     }
     return false;

@@ -8,6 +8,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
+#include <QShortcut>
 #include <QTableView>
 
 namespace {
@@ -46,6 +47,9 @@ QLRYwordFrequencyController::QLRYwordFrequencyController(const QStringList &text
     view->horizontalHeader()->setSectionResizeMode(QLRYwordFrequencyModel::WordColumn, QHeaderView::Stretch);
     view->horizontalHeader()->setSectionResizeMode(QLRYwordFrequencyModel::FrequencyColumn,
                                                    QHeaderView::ResizeToContents);
+    // A list to run the eye down: one line of text a row.
+    view->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    view->verticalHeader()->setDefaultSectionSize(view->fontMetrics().height() + 6);
     view->sortByColumn(QLRYwordFrequencyModel::FrequencyColumn, Qt::DescendingOrder);
     // A double click or Return on a row (not "activated", which some styles give a single
     // click and others none for a double click).
@@ -55,6 +59,9 @@ QLRYwordFrequencyController::QLRYwordFrequencyController(const QStringList &text
         m_model->setFilterText(text);
         selectFirstRow();
     });
+    // The window has no menus of its own: Close and Escape close it.
+    for (const QKeySequence &keys : {QKeySequence(QKeySequence::Close), QKeySequence(Qt::Key_Escape)})
+        connect(new QShortcut(keys, m_window), &QShortcut::activated, m_window, &QWidget::close);
     selectFirstRow();
 }
 
