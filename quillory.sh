@@ -10,8 +10,13 @@ usage() {
     cat <<'USAGE'
 Usage: ./quillory.sh COMMAND [ARGS...]
 
-  run [files...]          build the application and start it with the given project files
-  test [ctest args]       build and run every test (ctest)
+  run [--headless] [files...]
+                          build every program (into build/default/bin/) and start the
+                          application with the given project files; --headless starts it on
+                          a virtual display of its own, for a machine without one
+  cli ARGS...             build and run the command-line tool, e.g. cli dump --json FILE
+  mdimport FILE...        build and run the importer's host tool on project files
+  test [ctest args]       build and run every test (ctest), e.g. test -L indexer, test -R cli
   asan [ctest args]       build the core layers with AddressSanitizer/UBSan and run their tests
   bench [benchmark args]  build the benchmarks in release mode and run them all;
                           JSON results go to build/bench/bench-results/
@@ -50,19 +55,27 @@ install_missing_packages() {
     if [ "$(id -u)" -ne 0 ]; then
         command -v sudo >/dev/null || die "not root and no sudo: install as root: ${missing[*]}"
         sudo=(sudo)
+        say "Installing ${#missing[@]} missing packages with sudo (it asks for your password once)"
+    else
+        say "Installing ${#missing[@]} missing packages"
     fi
-    say "Installing missing packages: ${missing[*]}"
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update
-    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive \
-        apt-get install -y --no-install-recommends "${missing[@]}"
+    say "${missing[*]}"
+    # One sudo call for the update and the install, so the password is asked for once.
+    "${sudo[@]}" env DEBIAN_FRONTEND=noninteractive sh -c \
+        'apt-get update && apt-get install -y --no-install-recommends "$@"' sh "${missing[@]}"
 }
 
 # configure_and_build PRESET [cmake --build args...]
+# Configures only a new build folder or after CMakePresets.json changed; the build itself
+# re-runs CMake when a CMakeLists.txt changes.
 configure_and_build() {
     local preset=$1
     shift
-    say "Configuring preset $preset"
-    (cd "$ROOT" && cmake --preset "$preset")
+    local ninja="$BUILD/$preset/build.ninja"
+    if [ ! -f "$ninja" ] || [ "$ROOT/CMakePresets.json" -nt "$ninja" ]; then
+        say "Configuring preset $preset"
+        (cd "$ROOT" && cmake --preset "$preset")
+    fi
     say "Building preset $preset"
     (cd "$ROOT" && cmake --build --preset "$preset" "$@")
 }
@@ -75,14 +88,70 @@ run_tests() {
     (cd "$ROOT" && ctest --preset "$preset" -j "$(jobs)" "$@")
 }
 
-cmd_run() {
-    install_missing_packages
-    configure_and_build default --target quillory
-    if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}${QT_QPA_PLATFORM:-}" ]; then
-        say "No display found; on a machine without one try: xvfb-run -a ./quillory.sh run"
+# Whether the application finds a display: a Qt platform chosen by hand (QT_QPA_PLATFORM), a
+# Wayland socket, or an X display (a local one only when its socket exists).
+display_available() {
+    [ -n "${QT_QPA_PLATFORM:-}" ] && return 0
+    if [ -n "${WAYLAND_DISPLAY:-}" ]; then
+        local socket=$WAYLAND_DISPLAY
+        [[ $socket == /* ]] || socket="${XDG_RUNTIME_DIR:-/nonexistent}/$socket"
+        [ -S "$socket" ] && return 0
     fi
-    exec "$BUILD/default/bin/quillory" "$@"
+    [ -n "${DISPLAY:-}" ] || return 1
+    if [[ $DISPLAY =~ ^(unix)?:([0-9]+)(\.[0-9]+)?$ ]]; then
+        local n=${BASH_REMATCH[2]}
+        [ -S "/tmp/.X11-unix/X$n" ] && return 0
+        grep -q "@/tmp/.X11-unix/X$n\$" /proc/net/unix 2>/dev/null && return 0
+        return 1
+    fi
+    return 0 # a remote display (host:N), as with ssh -X
 }
+
+cmd_run() {
+    local headless=0
+    if [ "${1:-}" = --headless ]; then
+        headless=1
+        shift
+    fi
+    if [ $headless = 0 ] && ! display_available; then
+        if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
+            printf 'quillory.sh: the display %s cannot be reached.\n' "${DISPLAY:-$WAYLAND_DISPLAY}" >&2
+        else
+            printf 'quillory.sh: no display (neither DISPLAY nor WAYLAND_DISPLAY is set).\n' >&2
+        fi
+        printf '%s\n' "Run it from a desktop session, or start it on a virtual display of its own:" \
+            "    ./quillory.sh run --headless" >&2
+        exit 1
+    fi
+    install_missing_packages
+    configure_and_build default --target programs
+    local app="$BUILD/default/bin/quillory"
+    if [ $headless = 0 ]; then
+        exec "$app" "$@"
+    fi
+    command -v xvfb-run >/dev/null || die "xvfb-run not found: install the package xvfb"
+    # A free display number from 99 up, with its own authority file; both go when it ends.
+    say "Starting a virtual display (Xvfb); quit with Ctrl+C"
+    exec xvfb-run -a -s "-screen 0 1440x900x24" sh -c \
+        'printf "==> Quillory runs on the virtual display %s (XAUTHORITY=%s)\n" "$DISPLAY" "$XAUTHORITY"
+         exec "$0" "$@"' "$app" "$@"
+}
+
+# run_program NAME [args...]: builds one program of build/default/bin and runs it. What the
+# build prints goes to standard error, so that standard output is the program's alone.
+run_program() {
+    local name=$1
+    shift
+    {
+        install_missing_packages
+        configure_and_build default --target "$name"
+    } >&2
+    exec "$BUILD/default/bin/$name" "$@"
+}
+
+cmd_cli() { run_program quillory-cli "$@"; }
+
+cmd_mdimport() { run_program quillory-mdimport "$@"; }
 
 cmd_test() {
     install_missing_packages
@@ -188,13 +257,19 @@ main() {
     shift
     case $command in
         run) cmd_run "$@" ;;
+        cli) cmd_cli "$@" ;;
+        mdimport) cmd_mdimport "$@" ;;
         test) cmd_test "$@" ;;
         asan) cmd_asan "$@" ;;
         bench) cmd_bench "$@" ;;
         fuzz) cmd_fuzz "$@" ;;
         package) cmd_package "$@" ;;
         -h | --help | help) usage ;;
-        *) usage >&2; exit 2 ;;
+        *)
+            printf 'quillory.sh: unknown command %s\n\n' "$command" >&2
+            usage >&2
+            exit 2
+            ;;
     esac
 }
 

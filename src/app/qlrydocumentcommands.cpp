@@ -32,7 +32,9 @@ bool QLRYdocumentCommands::validateCommand(const QString &id, CommandState &stat
     if (id == Commands::SaveAsTemplate)
         return qobject_cast<QLRYprojectDocument *>(current.get()) != nullptr;
     if (id == Commands::RevertDocumentToSaved) {
-        state.enabled = !current->isUntitled() && current->isDocumentEdited();
+        // A project with a file can always go back to it: what a cell still holds counts as a
+        // change only once it is committed, which the revert itself does first.
+        state.enabled = !current->isUntitled();
         return true;
     }
     if (id == Commands::Undo) {
@@ -78,8 +80,9 @@ bool QLRYdocumentCommands::performCommand(const QString &id)
 
 bool QLRYdocumentCommands::saveDocument(Document &document)
 {
-    // An untitled document, or one of a kind that is only read, is saved under a new name.
-    if (document.isUntitled() || !document.canWriteType(document.fileType()))
+    // An untitled document, one of a kind that is only read, or one open elsewhere, is saved
+    // under a new name.
+    if (!document.canSaveInPlace())
         return QLRYdocumentPanels::runSavePanel(QApplication::activeWindow(), document, SaveOperation::SaveAs);
     return document.save();
 }

@@ -3,9 +3,11 @@
 #include "cli/syntheticproject.h"
 
 #include "document/qlrydocumentcontroller.h"
+#include "document/qlrymanuscriptsource.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/export/chapterexport.h"
+#include "model/export/manuscriptexport.h"
 #include "model/filtering/filteringoperators.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
@@ -32,9 +34,37 @@ namespace {
 const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli wordcount FILE\n"
                      "       quillory-cli check FILE\n"
-                     "       quillory-cli generate --words N --scenes N --characters N OUT\n"
-                     "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n"
-                     "       quillory-cli frequency [--chapter NAME]... FILE\n";
+                     "       quillory-cli generate [--words N] [--scenes N] [--characters N] OUT\n"
+                     "       quillory-cli export --format epub|odt|md|rtf|docx|txt [--manuscript] [--notes]\n"
+                     "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
+                     "       quillory-cli frequency [--chapter NAME]... FILE\n"
+                     "       quillory-cli --help | --version\n";
+
+const char help[] =
+        "\n"
+        "Reads, counts, checks, exports and makes Quillory project files without the application.\n"
+        "FILE is a project (.quilloryproj), an outline folder (.qlryoutline) or an outline file\n"
+        "(.qlryoutlinedoc).\n"
+        "\n"
+        "  dump --json FILE      print the project, its views and every item as JSON\n"
+        "  wordcount FILE        print each chapter's name and words, then the total\n"
+        "  check FILE            say whether the project is readable, and why not\n"
+        "  generate ... OUT      write a made-up project (100000 words, 200 scenes and\n"
+        "                        30 characters unless told otherwise)\n"
+        "  export ... FILE OUT   write the chapters, or those named, into one RTF, Word or\n"
+        "                        plain-text file, or write the book as EPUB, OpenDocument,\n"
+        "                        Markdown, RTF, Word or plain text\n"
+        "  frequency FILE        print every word of the chapters, or those named, with how\n"
+        "                        often it occurs\n"
+        "\n"
+        "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
+        "The manual page quillory-cli(1) says more.\n";
+
+// "1 chapter", "2 chapters".
+QString counted(qint64 n, const char *one, const char *many)
+{
+    return QString::number(n) + QLatin1Char(' ') + QLatin1String(n == 1 ? one : many);
+}
 
 QString typeOfFile(const QString &path)
 {
@@ -225,8 +255,9 @@ int check(const QString &path, QTextStream &out, QTextStream &err)
     for (const auto &view : document.customObjectsList())
         if (!view->isFilterSet())
             items += view->countOfObjects();
-    out << path << ": a readable project, version " << document.docVersion() << ", " << document.countOfCustomObjects()
-        << " views, " << items << " items, " << document.totalWordCount() << " words\n";
+    out << path << ": a readable project, version " << document.docVersion() << ", "
+        << counted(document.countOfCustomObjects(), "view", "views") << ", " << counted(items, "item", "items") << ", "
+        << counted(document.totalWordCount(), "word", "words") << "\n";
     return 0;
 }
 
@@ -274,14 +305,16 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err)
         err << output << ": " << oneLine(document->lastError().description) << "\n";
         return 1;
     }
-    out << output << ": " << document->allChapters().size() << " chapters, " << document->totalWordCount()
-        << " words\n";
+    out << output << ": " << counted(document->allChapters().size(), "chapter", "chapters") << ", "
+        << counted(document->totalWordCount(), "word", "words") << "\n";
     return 0;
 }
-std::optional<ExportFormat> exportFormatNamed(const QString &name)
+// The formats by their extensions: epub, odt and md are always manuscripts; rtf, docx and
+// txt are the chapter export unless --manuscript asks for the book.
+std::optional<ManuscriptFormat> exportFormatNamed(const QString &name)
 {
-    for (ExportFormat format : {ExportFormat::Rtf, ExportFormat::Word, ExportFormat::PlainText})
-        if (name == ChapterExport::extensionForFormat(format))
+    for (ManuscriptFormat format : ManuscriptExport::formats())
+        if (name == ManuscriptExport::extensionForFormat(format))
             return format;
     return std::nullopt;
 }
@@ -309,17 +342,43 @@ std::optional<QList<std::shared_ptr<QLRYchapter>>> chaptersNamed(QLRYprojectDocu
     return chapters;
 }
 
-// Every chapter of the project in view order, or the named ones in the order named (a name
-// stands for every chapter of exactly that name). The output path is used as given: unlike
-// the export panel, the tool does not change its extension to suit the format.
+std::optional<ExportFormat> chapterExportFormat(ManuscriptFormat format)
+{
+    switch (format) {
+    case ManuscriptFormat::Rtf: return ExportFormat::Rtf;
+    case ManuscriptFormat::Word: return ExportFormat::Word;
+    case ManuscriptFormat::PlainText: return ExportFormat::PlainText;
+    case ManuscriptFormat::Epub:
+    case ManuscriptFormat::OpenDocument:
+    case ManuscriptFormat::Markdown: break;
+    }
+    return std::nullopt;
+}
+
+// Every chapter of the project (the chapter export: every plain chapter view, in view order;
+// a manuscript: the Chapters view), or the named ones in the order named (a name stands for
+// every chapter of exactly that name). The output path is used as given: unlike the export
+// panel, the tool does not change its extension to suit the format.
 int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    std::optional<ExportFormat> format;
+    std::optional<ManuscriptFormat> format;
     QStringList names;
     QStringList paths;
+    bool manuscript = false;
+    ManuscriptExport::Options options;
+    std::optional<QString> title;
+    std::optional<QString> author;
+    QString bookOption; // the first option that only a manuscript takes
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")) {
+        if (arg == QLatin1String("--manuscript")) {
+            manuscript = true;
+        } else if (arg == QLatin1String("--notes")) {
+            options.annotationsAsNotes = true;
+            bookOption = bookOption.isEmpty() ? arg : bookOption;
+        } else if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")
+                   || arg == QLatin1String("--title") || arg == QLatin1String("--author")
+                   || arg == QLatin1String("--language")) {
             if (i + 1 >= args.size()) {
                 err << "quillory-cli: " << arg << " needs a value\n" << usage;
                 return 2;
@@ -327,9 +386,19 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
             const QString value = args.at(++i);
             if (arg == QLatin1String("--chapter")) {
                 names.append(value);
-            } else if (!(format = exportFormatNamed(value))) {
-                err << "quillory-cli: unknown format " << value << " (rtf, docx or txt)\n" << usage;
-                return 2;
+            } else if (arg == QLatin1String("--format")) {
+                if (!(format = exportFormatNamed(value))) {
+                    err << "quillory-cli: unknown format " << value << " (epub, odt, md, rtf, docx or txt)\n" << usage;
+                    return 2;
+                }
+            } else {
+                if (arg == QLatin1String("--title"))
+                    title = value;
+                else if (arg == QLatin1String("--author"))
+                    author = value;
+                else
+                    options.language = value;
+                bookOption = bookOption.isEmpty() ? arg : bookOption;
             }
         } else if (arg.startsWith(QLatin1String("--")) || paths.size() == 2) {
             err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
@@ -342,6 +411,11 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << usage;
         return 2;
     }
+    const std::optional<ExportFormat> chapterFormat = manuscript ? std::nullopt : chapterExportFormat(*format);
+    if (chapterFormat && !bookOption.isEmpty()) {
+        err << "quillory-cli: " << bookOption << " needs a manuscript (epub, odt, md or --manuscript)\n" << usage;
+        return 2;
+    }
     const QString &path = paths.at(0);
     const QString &output = paths.at(1);
     auto opened = openProject(path);
@@ -349,16 +423,30 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << path << ": " << oneLine(opened.errorString()) << "\n";
         return 1;
     }
-    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters = chaptersNamed(**opened, names, path, err);
+    QLRYprojectDocument &document = **opened;
+    // A manuscript without names is the Chapters view in its order.
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters
+            = names.isEmpty() && !chapterFormat ? QLRYmanuscriptSource(document).chapters
+                                                : chaptersNamed(document, names, path, err);
     if (!chapters)
         return 1;
-    const Result<void> written = ChapterExport::writeChapters(*chapters, *format, output);
+    Result<void> written = Result<void>::success();
+    if (chapterFormat) {
+        written = ChapterExport::writeChapters(*chapters, *chapterFormat, output);
+    } else {
+        ManuscriptExport::Source source = QLRYmanuscriptSource(document, *chapters);
+        if (title)
+            source.title = *title;
+        if (author)
+            source.author = *author;
+        written = ManuscriptExport::writeManuscript(source, *format, output, options);
+    }
     if (!written) {
         err << oneLine(written.errorString()) << "\n"; // the reason names the file
         return 1;
     }
-    out << output << ": " << chapters->size() << " chapters, " << ChapterExport::selectedWordCount(*chapters)
-        << " words\n";
+    out << output << ": " << counted(chapters->size(), "chapter", "chapters") << ", "
+        << counted(ChapterExport::selectedWordCount(*chapters), "word", "words") << "\n";
     return 0;
 }
 
@@ -413,6 +501,15 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return 2;
     }
     const QString command = args.first();
+    if (args.size() == 1 && (command == QLatin1String("--help") || command == QLatin1String("-h")
+                             || command == QLatin1String("help"))) {
+        out << usage << help;
+        return 0;
+    }
+    if (args.size() == 1 && command == QLatin1String("--version")) {
+        out << "quillory-cli " << QUILLORY_VERSION << "\n";
+        return 0;
+    }
     if (command == QLatin1String("dump") && args.size() == 3 && args.at(1) == QLatin1String("--json"))
         return dump(args.at(2), out, err);
     if (command == QLatin1String("wordcount") && args.size() == 2)

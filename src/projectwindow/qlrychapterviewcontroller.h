@@ -31,9 +31,10 @@ class QLRYchapterViewController : public QLRYsceneMenusViewController
 {
     Q_OBJECT
 public:
-    // Exports the chapters (asks for a file and a format); the print layer installs it, so
-    // that the lists do not link printing. Without one, export is not offered.
-    using ExportHandler = std::function<void(QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
+    // Exports the chapters of the project (asks for a file and a format); the print layer
+    // installs it, so that the lists do not link printing. Without one, export is not offered.
+    using ExportHandler = std::function<void(QWidget *parent, const QString &projectName,
+                                             const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
     static void setExportHandler(ExportHandler handler);
     static bool hasExportHandler();
     // Gives the preview its text commands (quotes, clichés, status marks, paste and count,
@@ -86,6 +87,7 @@ public:
 
     bool respondsToCommand(const QString &command) const override;
     bool performCommand(const QString &command, const QVariant &argument) override;
+    bool validateCommand(const QString &command, qlry::CommandState &state) override;
     void refreshView(const QString &searchText) override;
     void saveViewState() override;
 

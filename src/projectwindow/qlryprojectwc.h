@@ -53,6 +53,9 @@ public:
     qlry::Document *document() const override;
     void showWindow() override;
     void closeWindow() override;
+    // Hands over the cell being typed in and whatever the list shown and the smart view editor
+    // still hold; everything typed elsewhere is in the items already.
+    void commitEditing() override;
 
     // qlry::CommandTarget
     bool validateCommand(const QString &id, qlry::CommandState &state) override;
@@ -60,6 +63,8 @@ public:
     bool performCommandWithArgument(const QString &id, const QVariant &argument) override;
 
     QMainWindow *window() const;
+    // The project's name, marked when it is read-only, and the place of the edited mark.
+    QString windowTitle() const;
     QLRYprojectDocument *doc() const { return m_doc; }
 
     // Views.
@@ -140,6 +145,11 @@ private:
     bool forwardToActiveController(const QString &id, const QVariant &argument);
     bool activeTableHasSelection() const;
     void selectViewRow(int row);
+    // The document's views were replaced (revert): the lists of the old ones go at once, and the
+    // window shows the new ones, on the view it showed, once they belong to the document.
+    void viewsChanged(const qlry::KeyValueChange &change);
+    void dropLoadedViews();
+    void showReplacedViews();
     void restoreFrame();
     void saveFrame();
 
@@ -156,9 +166,11 @@ private:
     QHash<QString, QString> m_toolbarImages;
     QPointer<QLineEdit> m_searchField;
     QPointer<QWidget> m_searchView;
-    QPointer<QWidget> m_progressMeterView;
     QPointer<QMenu> m_viewsActionMenu;
     bool m_switching = false;
+    std::unique_ptr<qlry::FunctionObserver> m_viewsObserver;
+    // The view shown while the document's views are being replaced, until the new ones show.
+    std::optional<QString> m_replacedViewName;
     bool m_closing = false;
     std::unique_ptr<QLRYviewEditorWC> m_viewEditorWC;
     std::unique_ptr<QLRYsmartViewWC> m_smartViewWC;

@@ -1,6 +1,7 @@
 #include "documenttestsupport.h"
 
 #include "../platform/archive/archivetesthelpers.h"
+#include "../platform/packagetesthelpers.h"
 
 #include "cli/syntheticproject.h"
 
@@ -129,6 +130,17 @@ private slots:
         QCOMPARE(chapters, 6);
     }
 
+    void summariesCountOneInTheSingular()
+    {
+        const QString path = m_env->path("one.quilloryproj");
+        Run made = cli({"generate", "--words", "1", "--scenes", "1", "--characters", "1", path});
+        QVERIFY2(!made.crashed && made.exitCode == 0, made.err.constData());
+        QCOMPARE(made.out, (path + ": 1 chapter, 1 word\n").toUtf8());
+        Run exported = cli({"export", "--format", "txt", path, m_env->path("one.txt")});
+        QCOMPARE(exported.exitCode, 0);
+        QCOMPARE(exported.out, (m_env->path("one.txt") + ": 1 chapter, 1 word\n").toUtf8());
+    }
+
     void commandLineMistakes_data()
     {
         QTest::addColumn<QStringList>("args");
@@ -142,6 +154,10 @@ private slots:
         QTest::newRow("export without output") << QStringList{"export", "--format", "rtf", "in.quilloryproj"};
         QTest::newRow("export three paths") << QStringList{"export", "--format", "rtf", "a", "b", "c"};
         QTest::newRow("chapter without name") << QStringList{"export", "--format", "txt", "a", "b", "--chapter"};
+        QTest::newRow("help with more") << QStringList{"--help", "check"};
+        QTest::newRow("notes in a chapter export") << QStringList{"export", "--format", "txt", "--notes", "a", "b"};
+        QTest::newRow("author in a chapter export") << QStringList{"export", "--format", "rtf", "--author", "A", "a", "b"};
+        QTest::newRow("title without a value") << QStringList{"export", "--format", "epub", "a", "b", "--title"};
     }
 
     void commandLineMistakes()
@@ -305,6 +321,57 @@ private slots:
         }
     }
 
+    // A manuscript: a title page from the file's name (or --title) and the author (--author,
+    // else the defaults'), then the Chapters view's chapters in order (or the named ones),
+    // each under its name; annotations as notes with --notes.
+    void exportManuscripts_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text"); // "|": form feed
+        QTest::newRow("markdown of the Chapters view")
+                << QStringList{"--format", "md"} << "book.md"
+                << "# chapters\n\n## Alpha\n\nAlpha\n\n## Beta\n\nBeta\n\n## Twin\n\nTwin two\n";
+        QTest::newRow("named, with title and author")
+                << QStringList{"--format", "md", "--chapter", "Gamma", "--chapter", "Alpha", "--title", "My *Book*",
+                               "--author", "Ann Writer"}
+                << "named.md" << "# My \\*Book\\*\n\nAnn Writer\n\n## Gamma\n\nGamma “Ω”\n\n## Alpha\n\nAlpha\n";
+        QTest::newRow("notes") << QStringList{"--notes", "--format", "md", "--chapter", "Beta"} << "notes.md"
+                               << "# chapters\n\n## Beta\n\nBeta[^1]\n\n[^1]: Say it softly\n";
+        QTest::newRow("plain text manuscript") << QStringList{"--format", "txt", "--manuscript", "--notes"} << "book.txt"
+                                               << "chapters\n|Alpha\nAlpha\n|Beta\nBeta[1]\nNotes\n[1] Say it "
+                                                  "softly\n|Twin\nTwin two";
+        QTest::newRow("epub under another name") << QStringList{"--format", "epub"} << "book.zip" << "";
+        QTest::newRow("odt") << QStringList{"--format", "odt", "--language", "fr"} << "book.odt" << "";
+    }
+
+    void exportManuscripts()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        const QString project = exportProject();
+        const QString out = m_env->path(output);
+        Run run = cli(QStringList{"export"} + options + QStringList{project, out});
+        QVERIFY2(!run.crashed && run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.startsWith(out.toUtf8() + ": "));
+        const QByteArray bytes = readFile(out);
+        if (options.contains("epub")) {
+            const QMap<QString, QByteArray> parts = packagetest::unzip(bytes);
+            QCOMPARE(packagetest::firstEntry(bytes).contents, QByteArray("application/epub+zip"));
+            const QByteArray nav = parts.value("OEBPS/nav.xhtml");
+            QVERIFY(nav.contains(">Alpha</a>") && nav.contains(">Beta</a>") && nav.contains(">Twin</a>"));
+            QVERIFY(!nav.contains("Gamma"));
+        } else if (options.contains("odt")) {
+            const QByteArray meta = packagetest::unzip(bytes).value("meta.xml");
+            QVERIFY(meta.contains("<dc:title>chapters</dc:title>"));
+            QVERIFY(meta.contains("<dc:language>fr</dc:language>"));
+        } else {
+            text.replace(QLatin1Char('|'), QChar(0x000C));
+            QCOMPARE(QString::fromUtf8(bytes), text);
+        }
+    }
+
     void exportFailures()
     {
         const QString project = exportProject();
@@ -383,7 +450,8 @@ private slots:
     }
 
 private:
-    // Chapters "Alpha", "Twin" (empty), "Beta" and another "Twin" in the first view, a smart view over it,
+    // Chapters "Alpha", "Twin" (empty), "Beta" (annotated) and another "Twin" in the first view, a smart
+    // view over it,
     // "Gamma “Ω”" in a second plain view of chapters; written once.
     QString exportProject()
     {
@@ -402,6 +470,14 @@ private:
         add(*first, "Alpha", "Alpha");
         add(*first, "Twin", QString());
         add(*first, "Beta", "Beta");
+        {
+            auto note = std::make_shared<QLRYannotation>();
+            note->setName(QStringLiteral("Say it softly"));
+            auto beta = first->objectInObjectsAtIndex(first->countOfObjects() - 1).as<QLRYchapter>();
+            AttributedString annotated(QStringLiteral("Beta"));
+            annotated.addAttribute(TextAttribute::Link, Value(note), TextRange{0, 4});
+            beta->setText(ZWWordCountingTextStorage::make(annotated));
+        }
         add(*first, "Twin", "Twin two");
         auto smart = QLRYcustomObjectContainer::initWithDocument(document.get());
         smart->setDisplayName(QStringLiteral("Smart chapters"));

@@ -3,7 +3,13 @@
 // its header.
 #include "importer/quilloryimporter.h"
 
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTest>
+#include <QXmlStreamReader>
 
 namespace {
 

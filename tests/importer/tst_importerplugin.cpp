@@ -2,7 +2,12 @@
 // C functions only. This test links none of the plug-in's code.
 #include "importer/quilloryimporter.h"
 
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 #include <atomic>
 #include <thread>

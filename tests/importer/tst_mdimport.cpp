@@ -1,7 +1,14 @@
 // quillory-mdimport, run as an indexer runs it.
 #include "importer/quilloryimporter.h"
 
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 

@@ -1,6 +1,6 @@
 #include "importer/quilloryimporter.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <memory>
 

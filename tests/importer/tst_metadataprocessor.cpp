@@ -11,7 +11,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/log.h"
 
-#include <QtTest>
+#include <QTest>
 
 #include <sys/stat.h>
 

@@ -1,7 +1,13 @@
 // The importer in a real desktop indexer: Recoll indexes a folder with a project through the
 // rclquillory filter (which runs quillory-mdimport) and finds the project by the words of a
 // chapter and by a character's name. Needs recollindex and recollq (Debian package recollcmd).
-#include <QtTest>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 

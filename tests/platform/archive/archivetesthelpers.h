@@ -10,7 +10,7 @@
 #include "platform/plist/binaryplist.h"
 
 #include <QFile>
-#include <QtTest>
+#include <QTest>
 
 namespace archivetest {
 

@@ -8,7 +8,7 @@
 #include "platform/richtext/attributes.h"
 #include "platform/richtext/textattachment.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qlry;
 using namespace archivetest;

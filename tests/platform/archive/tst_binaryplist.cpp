@@ -2,7 +2,7 @@
 
 #include <plist/plist.h>
 
-#include <QtTest>
+#include <QTest>
 
 #include <cstdlib>
 

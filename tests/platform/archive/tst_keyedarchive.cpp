@@ -4,7 +4,7 @@
 #include "platform/list.h"
 #include "platform/programmingerror.h"
 
-#include <QtTest>
+#include <QTest>
 
 using namespace qlry;
 using namespace archivetest;
