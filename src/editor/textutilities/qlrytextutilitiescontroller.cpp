@@ -2,6 +2,7 @@
 
 #include "controls/commandnames.h"
 #include "controls/commandrouter.h"
+#include "controls/undokeystowindow.h"
 
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlryclichematcher.h"
@@ -15,7 +16,6 @@
 
 #include <QClipboard>
 #include <QGuiApplication>
-#include <QKeyEvent>
 #include <QTextCursor>
 #include <QTextEdit>
 #include <QTimer>
@@ -66,7 +66,7 @@ QLRYtextUtilitiesController::QLRYtextUtilitiesController(QTextEdit *view, qlry::
                                                          qlry::UndoManager *undoManager)
     : QObject(view), m_view(view), m_mirror(mirror), m_undoManager(undoManager)
 {
-    view->installEventFilter(this);
+    qlry::UndoKeysToWindow::install(view);
     // The commands that need a selection follow it, also for their shortcuts: once control is
     // back in the loop, so that a selection dragged over many characters validates once.
     connect(view, &QTextEdit::selectionChanged, this, [this] {
@@ -80,18 +80,6 @@ QLRYtextUtilitiesController::QLRYtextUtilitiesController(QTextEdit *view, qlry::
     });
 }
 
-bool QLRYtextUtilitiesController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
-            // Not taken here: the window's shortcut gets it.
-            event->ignore();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
-}
 
 QColor QLRYtextUtilitiesController::highlightColor()
 {

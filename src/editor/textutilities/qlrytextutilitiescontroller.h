@@ -69,11 +69,6 @@ public:
     // The colour of cliché highlights.
     static QColor highlightColor();
 
-protected:
-    // Undo and Redo keys go to the window's Undo and Redo (the document's undo manager), not to
-    // the view's own document, which keeps no undo.
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     QLRYtextUtilitiesController(QTextEdit *view, qlry::TextStorageMirror *mirror, qlry::UndoManager *undoManager);
     bool isEditable() const;
