@@ -5,6 +5,7 @@
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
 #include "qlryprintingwiring.h"
+#include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
 #include "ui_mainmenu.h"
 
@@ -87,6 +88,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYinstallChapterExport();
     QLRYinstallPrinting();
+    QLRYinstallTextUtilities();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 

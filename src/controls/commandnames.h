@@ -36,6 +36,15 @@ inline const QString SelectAll = QStringLiteral("selectAll");
 // Argument: the status name, or the localised "None" (the menu item's title).
 inline const QString SetTextStatus = QStringLiteral("setTextStatus");
 
+// Text, carried out by the text utilities of the focused chapter text view.
+inline const QString ConvertToSmartQuotes = QStringLiteral("convertToSmartQuotes");
+inline const QString ConvertToStraightQuotes = QStringLiteral("convertToStraightQuotes");
+inline const QString FindCliches = QStringLiteral("findCliches");
+inline const QString PasteAndCountInSessionProgress = QStringLiteral("pasteAndCountInSessionProgress");
+inline const QString ConvertToUppercase = QStringLiteral("convertToUppercase");
+inline const QString ConvertToLowercase = QStringLiteral("convertToLowercase");
+inline const QString ConvertToTitlecase = QStringLiteral("convertToTitlecase");
+
 // Application
 inline const QString OpenTutorial = QStringLiteral("openTutorial");
 inline const QString OpenFAQ = QStringLiteral("openFAQ");
