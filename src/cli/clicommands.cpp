@@ -16,6 +16,7 @@
 #include "model/smartviews/smartviewselection.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
+#include "platform/manuscript/manuscriptlayout.h"
 #include "platform/richtext/textstorage.h"
 
 #include <QFileInfo>
@@ -337,6 +338,10 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
                     return 2;
                 }
             } else {
+                if (arg == QLatin1String("--language") && !qlry::ManuscriptLayout::isLanguageTag(value)) {
+                    err << "quillory-cli: --language needs a language tag such as en or en-GB\n" << usage;
+                    return 2;
+                }
                 if (arg == QLatin1String("--title"))
                     title = value;
                 else if (arg == QLatin1String("--author"))
