@@ -18,6 +18,7 @@
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlrywordfrequency.h"
 
+#include "platform/manuscript/manuscriptlayout.h"
 #include "platform/richtext/textstorage.h"
 
 #include <QFileInfo>
@@ -397,6 +398,10 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
                     return 2;
                 }
             } else {
+                if (arg == QLatin1String("--language") && !qlry::ManuscriptLayout::isLanguageTag(value)) {
+                    err << "quillory-cli: --language needs a language tag such as en or en-GB\n" << usage;
+                    return 2;
+                }
                 if (arg == QLatin1String("--title"))
                     title = value;
                 else if (arg == QLatin1String("--author"))
