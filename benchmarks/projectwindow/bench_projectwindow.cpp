@@ -1,5 +1,6 @@
 // The project window with 10,000 items with notes in one view: a keystroke in the search field
-// (filter and table update), and switching between views.
+// (filter and table update), a keystroke in an item's notes (written to the item at once), and
+// switching between views.
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryprojectwc.h"
@@ -18,6 +19,8 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 
@@ -139,6 +142,37 @@ void BM_SearchKeystrokeScattered(benchmark::State &state)
     p.wc->searchField()->clear();
 }
 BENCHMARK(BM_SearchKeystrokeScattered)->Unit(benchmark::kMillisecond);
+
+// A keystroke in the notes of the selected item, with notes of 40 or 4,000 words: the mirror
+// hands it to the notes' storage, which writes the notes to the item (and the list tests the
+// item again), then a turn of the event loop and the table's repaint. Typing and deleting one
+// letter in turn keeps the notes as long.
+void BM_NotesKeystroke(benchmark::State &state)
+{
+    Project &p = project();
+    p.wc->switchToView(QStringLiteral("Tasks"));
+    QLRYgenericViewController *list = p.wc->activeViewController();
+    list->arrayController()->setSelectionIndexes({});
+    QRandomGenerator random(7);
+    list->arrayController()->arrangedObjectAt(0).toObject()->setValueForKey(sentence(random, int(state.range(0))),
+                                                                           QStringLiteral("notes"));
+    list->arrayController()->setSelectionIndexes({0});
+    QTextEdit *notes = list->notesTextView();
+    QTextCursor cursor(notes->document());
+    cursor.movePosition(QTextCursor::End);
+    bool typed = false;
+    for (auto _ : state) {
+        typed = !typed;
+        if (typed)
+            cursor.insertText(QStringLiteral("x"));
+        else
+            cursor.deletePreviousChar();
+        QCoreApplication::processEvents();
+        p.table()->viewport()->repaint();
+    }
+    state.counters["characters"] = double(notes->document()->characterCount());
+}
+BENCHMARK(BM_NotesKeystroke)->Unit(benchmark::kMillisecond)->Arg(40)->Arg(4000);
 
 // Switching between two views of 10,000 items whose lists were made before.
 void BM_SwitchViews(benchmark::State &state)

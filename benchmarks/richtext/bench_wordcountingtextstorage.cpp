@@ -1,5 +1,7 @@
 // One keystroke in a chapter: a character typed in the middle and deleted again. The cost
 // must not grow with the chapter's length (1k words against 1M words, ~100-word paragraphs).
+#include "benchmarkchapter.h"
+
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/richtext/textstoragemirror.h"
@@ -13,29 +15,7 @@ using namespace qlry;
 
 namespace {
 
-qlry::AttributedString chapter(int words, int wordsPerParagraph = 100)
-{
-    static const QStringList vocabulary{QStringLiteral("the"),    QStringLiteral("quiet"),   QStringLiteral("river"),
-                                        QStringLiteral("ran,"),   QStringLiteral("under"),   QStringLiteral("bridges"),
-                                        QStringLiteral("and"),    QStringLiteral("towers;"), QStringLiteral("she"),
-                                        QStringLiteral("didn't"), QStringLiteral("look"),    QStringLiteral("back.")};
-    const Attributes body{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 12})}};
-    const Attributes emphasis{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia-Italic"), 12})}};
-    AttributedString text;
-    QString paragraph;
-    for (int i = 0; i < words; ++i) {
-        paragraph += vocabulary[i % vocabulary.size()];
-        paragraph += (i % wordsPerParagraph == wordsPerParagraph - 1 || i == words - 1) ? u'\n' : u' ';
-        if (paragraph.endsWith(u'\n')) {
-            // Each paragraph has an emphasised word, so the text has many attribute runs.
-            text.append(paragraph.left(20), body);
-            text.append(paragraph.mid(20, 6), emphasis);
-            text.append(paragraph.mid(26), body);
-            paragraph.clear();
-        }
-    }
-    return text;
-}
+using benchmarkchapter::chapter;
 
 void keystroke(benchmark::State &state, ZWWordCountingTextStorage &storage)
 {

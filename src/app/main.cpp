@@ -1,6 +1,7 @@
 #include "mainwindowcontroller.h"
 #include "qlryappdelegate.h"
 #include "qlrymessageboxalertpresenter.h"
+#include "qlrysingleinstance.h"
 
 #include "platform/userdefaults.h"
 
@@ -116,14 +117,22 @@ int main(int argc, char *argv[])
         qlry::UserDefaults::setStandardPath(smokeHome->filePath(QStringLiteral("defaults.json")));
     }
 
+    // One Quillory per session: a later launch hands its files to the running one and ends,
+    // before it shows anything. A smoke test runs on its own, whatever else runs.
+    const QStringList files = QLRYsingleInstance::absolutePaths(parser.positionalArguments());
+    QLRYsingleInstance instance;
+    if (!parser.isSet(smokeTest) && instance.claim() == QLRYsingleInstance::Claim::Running && instance.handOver(files))
+        return 0;
+
     // The registered defaults before any window.
     QLRYappDelegate::initialize();
     if (!parser.isSet(smokeTest))
         qlry::AlertPresenter::setInstance(std::make_shared<QLRYmessageBoxAlertPresenter>());
 
     QLRYappDelegate delegate;
-    delegate.mainWindowController()->setFilesToOpen(parser.positionalArguments());
-    delegate.applicationDidFinishLaunching(parser.positionalArguments());
+    QObject::connect(&instance, &QLRYsingleInstance::filesHandedOver, &delegate, &QLRYappDelegate::openHandedOverFiles);
+    delegate.mainWindowController()->setFilesToOpen(files);
+    delegate.applicationDidFinishLaunching(files);
 
     if (parser.isSet(smokeTest)) {
         QTimer::singleShot(0, &app, [] {

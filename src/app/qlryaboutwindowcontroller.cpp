@@ -2,6 +2,8 @@
 
 #include "ui_about.h"
 
+#include "controls/qlrybackgroundviews.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QPropertyAnimation>
@@ -11,6 +13,7 @@ QLRYaboutWindowController::QLRYaboutWindowController()
     : m_window(new QDialog), m_ui(std::make_unique<Ui::QuilloryAbout>())
 {
     m_ui->setupUi(m_window);
+    QLRYsnazzyView::installBehind(m_window);
     m_window->setAttribute(Qt::WA_DeleteOnClose);
     // The controller lives as long as its window.
     setParent(m_window);

@@ -4,6 +4,7 @@
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
+#include "qlryprintingwiring.h"
 #include "qlrymanagetemplateswc.h"
 #include "ui_mainmenu.h"
 
@@ -13,6 +14,7 @@
 #include "controls/qlrydocumentpanels.h"
 
 #include "document/documentwindowcontroller.h"
+#include "document/filelock.h"
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlryprojectdocument.h"
 #include "document/qlrytemplatescontroller.h"
@@ -84,6 +86,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYinstallChapterExport();
+    QLRYinstallPrinting();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 
@@ -175,13 +178,37 @@ void QLRYappDelegate::applicationDidFinishLaunching(const QStringList &files)
     updateStartWindow();
 }
 
+void QLRYappDelegate::openHandedOverFiles(const QStringList &paths)
+{
+    if (m_terminating)
+        return;
+    for (const QString &path : paths)
+        QLRYdocumentControllerCommands::openFile(path);
+    if (!paths.isEmpty())
+        return;
+    if (std::shared_ptr<Document> current = m_documentController->currentDocument())
+        current->showWindows();
+    else if (!m_documentController->documents().isEmpty())
+        m_documentController->documents().constLast()->showWindows();
+    else
+        m_mainWC->showWindow();
+}
+
 void QLRYappDelegate::openMostRecentOrUntitled()
 {
     const QStringList recent = m_documentController->recentDocumentPaths();
     if (!recent.isEmpty()) {
-        Result<std::shared_ptr<Document>> opened = m_documentController->openDocumentWithContentsOfFile(recent.first(), true);
+        Result<std::shared_ptr<Document>> opened = QLRYdocumentControllerCommands::openDocument(recent.first());
         if (opened)
             return;
+        if (opened.error().domain == FileLock::errorDomain) {
+            // Open elsewhere and not wanted read-only: a new project instead, without more alerts.
+            if (opened.error().code != QLRYdocumentPanels::OpeningDeclined)
+                presentAlert(QStringLiteral("Error"), QStringLiteral("The most recent project could not be opened."),
+                             QStringLiteral("OK"), opened.errorString());
+            openUntitled();
+            return;
+        }
         systemLog(QStringLiteral("Could not reopen %1: %2").arg(recent.first(), opened.errorString()));
         presentAlert(QStringLiteral("Error"), QStringLiteral("The most recent project could not be opened."),
                      QStringLiteral("OK"),

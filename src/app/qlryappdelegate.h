@@ -45,6 +45,9 @@ public:
     void applicationDidFinishLaunching(const QStringList &files = QStringList());
     // The default "untitledAtStartup".
     bool applicationShouldOpenUntitledFile() const;
+    // Files another launch handed over: each opens (or comes to the front); with none, the
+    // application's frontmost window comes to the front.
+    void openHandedOverFiles(const QStringList &paths);
     // Closes every document without asking and removes the unpacked tutorial.
     void applicationWillTerminate();
     // Quit: asks about each edited document (Cancel keeps the application running), then

@@ -6,7 +6,7 @@
 void QLRYinstallChapterExport()
 {
     QLRYchapterViewController::setExportHandler(
-            [](QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters) {
-                QLRYchapterExport::runExport(parent, chapters);
+            [](QWidget *parent, const QString &projectName, const QList<std::shared_ptr<QLRYchapter>> &chapters) {
+                QLRYchapterExport::runExport(parent, projectName, chapters);
             });
 }

@@ -3,6 +3,7 @@
 #include "controls/commandnames.h"
 #include "controls/qlrydocumentpanels.h"
 
+#include "document/filelock.h"
 #include "document/qlrydocumentcontroller.h"
 
 #include "platform/alertpresenter.h"
@@ -72,11 +73,24 @@ bool QLRYdocumentControllerCommands::performCommandWithArgument(const QString &i
     return false;
 }
 
-std::shared_ptr<Document> QLRYdocumentControllerCommands::openFile(const QString &path, bool tellFailure)
+Result<std::shared_ptr<Document>> QLRYdocumentControllerCommands::openDocument(const QString &path)
 {
     Result<std::shared_ptr<Document>> opened = DocumentController::shared().openDocumentWithContentsOfFile(path, true);
+    if (opened || opened.error().domain != FileLock::errorDomain)
+        return opened;
+    if (!QLRYdocumentPanels::confirmOpenReadOnly(QApplication::activeWindow(), opened.error().description))
+        return Error{FileLock::errorDomain, QLRYdocumentPanels::OpeningDeclined, opened.error().description};
+    return DocumentController::shared().openDocumentWithContentsOfFile(path, true, true);
+}
+
+std::shared_ptr<Document> QLRYdocumentControllerCommands::openFile(const QString &path, bool tellFailure)
+{
+    Result<std::shared_ptr<Document>> opened = openDocument(path);
     if (opened)
         return *opened;
+    // A project the writer chose not to open after hearing it is open elsewhere: nothing more.
+    if (opened.error().domain == FileLock::errorDomain && opened.error().code == QLRYdocumentPanels::OpeningDeclined)
+        return nullptr;
     if (tellFailure)
         presentAlert(QStringLiteral("Error"), QStringLiteral("The project could not be opened."), QStringLiteral("OK"),
                      QLRYdocumentControllerCommands::failureDetail(path, opened.errorString()));

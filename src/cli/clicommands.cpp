@@ -3,24 +3,31 @@
 #include "cli/syntheticproject.h"
 
 #include "document/qlrydocumentcontroller.h"
+#include "document/qlrymanuscriptsource.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/export/chapterexport.h"
+#include "model/export/manuscriptexport.h"
 #include "model/filtering/filteringoperators.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 #include "model/items/qlryfilter.h"
+#include "model/print/qlrychapterprintlayout.h"
 #include "model/smartviews/smartviewselection.h"
 #include "model/text/zwwordcountingtextstorage.h"
+#include "model/textutilities/qlrywordfrequency.h"
 
 #include "platform/richtext/textstorage.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+
+#include <optional>
 
 using namespace qlry;
 
@@ -30,7 +37,10 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli wordcount FILE\n"
                      "       quillory-cli check FILE\n"
                      "       quillory-cli generate [--words N] [--scenes N] [--characters N] OUT\n"
-                     "       quillory-cli export --format rtf|docx|txt [--chapter NAME]... FILE OUT\n"
+                     "       quillory-cli export --format epub|odt|md|rtf|docx|txt [--manuscript] [--notes]\n"
+                     "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
+                     "       quillory-cli frequency [--chapter NAME]... FILE\n"
+                     "       quillory-cli print --pdf OUT [--chapter NAME]... FILE\n"
                      "       quillory-cli --help | --version\n";
 
 const char help[] =
@@ -45,7 +55,12 @@ const char help[] =
         "  generate ... OUT      write a made-up project (100000 words, 200 scenes and\n"
         "                        30 characters unless told otherwise)\n"
         "  export ... FILE OUT   write the chapters, or those named, into one RTF, Word or\n"
-        "                        plain-text file\n"
+        "                        plain-text file, or write the book as EPUB, OpenDocument,\n"
+        "                        Markdown, RTF, Word or plain text\n"
+        "  frequency FILE        print every word of the chapters, or those named, with how\n"
+        "                        often it occurs\n"
+        "  print --pdf OUT FILE  print the chapters, or those named, into the PDF file OUT with\n"
+        "                        the page headers of the print settings\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
         "The manual page quillory-cli(1) says more.\n";
@@ -299,25 +314,76 @@ int generate(const QStringList &args, QTextStream &out, QTextStream &err)
         << counted(document->totalWordCount(), "word", "words") << "\n";
     return 0;
 }
-std::optional<ExportFormat> exportFormatNamed(const QString &name)
+// The formats by their extensions: epub, odt and md are always manuscripts; rtf, docx and
+// txt are the chapter export unless --manuscript asks for the book.
+std::optional<ManuscriptFormat> exportFormatNamed(const QString &name)
 {
-    for (ExportFormat format : {ExportFormat::Rtf, ExportFormat::Word, ExportFormat::PlainText})
-        if (name == ChapterExport::extensionForFormat(format))
+    for (ManuscriptFormat format : ManuscriptExport::formats())
+        if (name == ManuscriptExport::extensionForFormat(format))
             return format;
     return std::nullopt;
 }
 
-// Every chapter of the project in view order, or the named ones in the order named (a name
-// stands for every chapter of exactly that name). The output path is used as given: unlike
-// the export panel, the tool does not change its extension to suit the format.
+// Every chapter of the project in view order when no name is given, else the named ones in
+// the order named (a name stands for every chapter of exactly that name). A name that no
+// chapter has is reported and answers nothing.
+std::optional<QList<std::shared_ptr<QLRYchapter>>> chaptersNamed(QLRYprojectDocument &document, const QStringList &names,
+                                                                 const QString &path, QTextStream &err)
+{
+    const QList<std::shared_ptr<QLRYchapter>> all = document.allChapters();
+    if (names.isEmpty())
+        return all;
+    QList<std::shared_ptr<QLRYchapter>> chapters;
+    for (const QString &name : names) {
+        const qsizetype before = chapters.size();
+        for (const auto &chapter : all)
+            if (chapter->name().isString() && chapter->name().toString() == name)
+                chapters.append(chapter);
+        if (chapters.size() == before) {
+            err << path << ": no chapter named \"" << oneLine(name) << "\"\n";
+            return std::nullopt;
+        }
+    }
+    return chapters;
+}
+
+std::optional<ExportFormat> chapterExportFormat(ManuscriptFormat format)
+{
+    switch (format) {
+    case ManuscriptFormat::Rtf: return ExportFormat::Rtf;
+    case ManuscriptFormat::Word: return ExportFormat::Word;
+    case ManuscriptFormat::PlainText: return ExportFormat::PlainText;
+    case ManuscriptFormat::Epub:
+    case ManuscriptFormat::OpenDocument:
+    case ManuscriptFormat::Markdown: break;
+    }
+    return std::nullopt;
+}
+
+// Every chapter of the project (the chapter export: every plain chapter view, in view order;
+// a manuscript: the Chapters view), or the named ones in the order named (a name stands for
+// every chapter of exactly that name). The output path is used as given: unlike the export
+// panel, the tool does not change its extension to suit the format.
 int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
 {
-    std::optional<ExportFormat> format;
+    std::optional<ManuscriptFormat> format;
     QStringList names;
     QStringList paths;
+    bool manuscript = false;
+    ManuscriptExport::Options options;
+    std::optional<QString> title;
+    std::optional<QString> author;
+    QString bookOption; // the first option that only a manuscript takes
     for (int i = 0; i < args.size(); ++i) {
         const QString &arg = args.at(i);
-        if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")) {
+        if (arg == QLatin1String("--manuscript")) {
+            manuscript = true;
+        } else if (arg == QLatin1String("--notes")) {
+            options.annotationsAsNotes = true;
+            bookOption = bookOption.isEmpty() ? arg : bookOption;
+        } else if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")
+                   || arg == QLatin1String("--title") || arg == QLatin1String("--author")
+                   || arg == QLatin1String("--language")) {
             if (i + 1 >= args.size()) {
                 err << "quillory-cli: " << arg << " needs a value\n" << usage;
                 return 2;
@@ -325,9 +391,19 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
             const QString value = args.at(++i);
             if (arg == QLatin1String("--chapter")) {
                 names.append(value);
-            } else if (!(format = exportFormatNamed(value))) {
-                err << "quillory-cli: unknown format " << value << " (rtf, docx or txt)\n" << usage;
-                return 2;
+            } else if (arg == QLatin1String("--format")) {
+                if (!(format = exportFormatNamed(value))) {
+                    err << "quillory-cli: unknown format " << value << " (epub, odt, md, rtf, docx or txt)\n" << usage;
+                    return 2;
+                }
+            } else {
+                if (arg == QLatin1String("--title"))
+                    title = value;
+                else if (arg == QLatin1String("--author"))
+                    author = value;
+                else
+                    options.language = value;
+                bookOption = bookOption.isEmpty() ? arg : bookOption;
             }
         } else if (arg.startsWith(QLatin1String("--")) || paths.size() == 2) {
             err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
@@ -340,6 +416,11 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << usage;
         return 2;
     }
+    const std::optional<ExportFormat> chapterFormat = manuscript ? std::nullopt : chapterExportFormat(*format);
+    if (chapterFormat && !bookOption.isEmpty()) {
+        err << "quillory-cli: " << bookOption << " needs a manuscript (epub, odt, md or --manuscript)\n" << usage;
+        return 2;
+    }
     const QString &path = paths.at(0);
     const QString &output = paths.at(1);
     auto opened = openProject(path);
@@ -347,27 +428,127 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
         err << path << ": " << oneLine(opened.errorString()) << "\n";
         return 1;
     }
-    const QList<std::shared_ptr<QLRYchapter>> all = (*opened)->allChapters();
-    QList<std::shared_ptr<QLRYchapter>> chapters;
-    if (names.isEmpty())
-        chapters = all;
-    for (const QString &name : names) {
-        const qsizetype before = chapters.size();
-        for (const auto &chapter : all)
-            if (chapter->name().isString() && chapter->name().toString() == name)
-                chapters.append(chapter);
-        if (chapters.size() == before) {
-            err << path << ": no chapter named \"" << oneLine(name) << "\"\n";
-            return 1;
-        }
+    QLRYprojectDocument &document = **opened;
+    // A manuscript without names is the Chapters view in its order.
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters
+            = names.isEmpty() && !chapterFormat ? QLRYmanuscriptSource(document).chapters
+                                                : chaptersNamed(document, names, path, err);
+    if (!chapters)
+        return 1;
+    Result<void> written = Result<void>::success();
+    if (chapterFormat) {
+        written = ChapterExport::writeChapters(*chapters, *chapterFormat, output);
+    } else {
+        ManuscriptExport::Source source = QLRYmanuscriptSource(document, *chapters);
+        if (title)
+            source.title = *title;
+        if (author)
+            source.author = *author;
+        written = ManuscriptExport::writeManuscript(source, *format, output, options);
     }
-    const Result<void> written = ChapterExport::writeChapters(chapters, *format, output);
     if (!written) {
         err << oneLine(written.errorString()) << "\n"; // the reason names the file
         return 1;
     }
-    out << output << ": " << counted(chapters.size(), "chapter", "chapters") << ", "
-        << counted(ChapterExport::selectedWordCount(chapters), "word", "words") << "\n";
+    out << output << ": " << counted(chapters->size(), "chapter", "chapters") << ", "
+        << counted(ChapterExport::selectedWordCount(*chapters), "word", "words") << "\n";
+    return 0;
+}
+
+// The words of the chapters (all, or the named ones) with how often each occurs, most frequent
+// first: "word<TAB>count" a line.
+int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QStringList names;
+    QString path;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--chapter")) {
+            if (i + 1 >= args.size()) {
+                err << "quillory-cli: " << arg << " needs a value\n" << usage;
+                return 2;
+            }
+            names.append(args.at(++i));
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters = chaptersNamed(**opened, names, path, err);
+    if (!chapters)
+        return 1;
+    QStringList texts;
+    for (const auto &chapter : *chapters)
+        texts.append(chapter->text()->string());
+    QLRYwordFrequency counts;
+    counts.addTexts(QList<QStringView>(texts.begin(), texts.end()));
+    for (const QLRYwordFrequency::Entry &entry : counts.entries())
+        out << entry.word << "\t" << entry.frequency << "\n";
+    return 0;
+}
+// The chapters (all in the Chapters view's order, or the named ones) printed into a PDF file:
+// each chapter from a new page, with the header the print settings ask for. Chapters without
+// text add no page.
+int printChapters(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QStringList names;
+    QString path;
+    QString output;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--chapter") || arg == QLatin1String("--pdf")) {
+            if (i + 1 >= args.size()) {
+                err << "quillory-cli: " << arg << " needs a value\n" << usage;
+                return 2;
+            }
+            (arg == QLatin1String("--pdf") ? output : names.emplace_back()) = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty() || output.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        err << "quillory-cli: printing needs a GUI application\n";
+        return 1;
+    }
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    QLRYprojectDocument &document = **opened;
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters
+            = names.isEmpty() ? QLRYmanuscriptSource(document).chapters : chaptersNamed(document, names, path, err);
+    if (!chapters)
+        return 1;
+    QLRYchapterPrintLayout layout(document.displayName());
+    for (const auto &chapter : *chapters)
+        if (chapter->text() && chapter->text()->length() > 0)
+            layout.addText(*chapter->text());
+    const Result<int> written = layout.writePdf(output);
+    if (!written) {
+        err << oneLine(written.errorString()) << "\n"; // the reason names the file
+        return 1;
+    }
+    out << output << ": " << counted(*written, "page", "pages") << ", "
+        << counted(chapters->size(), "chapter", "chapters") << "\n";
     return 0;
 }
 } // namespace
@@ -398,6 +579,10 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return generate(args.mid(1), out, err);
     if (command == QLatin1String("export"))
         return exportChapters(args.mid(1), out, err);
+    if (command == QLatin1String("print"))
+        return printChapters(args.mid(1), out, err);
+    if (command == QLatin1String("frequency"))
+        return frequency(args.mid(1), out, err);
     err << usage;
     return 2;
 }

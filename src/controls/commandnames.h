@@ -20,6 +20,9 @@ inline const QString SaveDocumentAs = QStringLiteral("saveDocumentAs");
 inline const QString SaveAsTemplate = QStringLiteral("saveAsTemplate");
 inline const QString RevertDocumentToSaved = QStringLiteral("revertDocumentToSaved");
 inline const QString ManageTemplates = QStringLiteral("manageTemplates");
+// Print… and Print Preview…: what the window in front offers as its print view.
+inline const QString PrintDocument = QStringLiteral("printDocument");
+inline const QString PrintPreview = QStringLiteral("printPreview");
 inline const QString Terminate = QStringLiteral("terminate");
 
 // Edit

@@ -1,6 +1,7 @@
 # The custom controls: images by name (the kind icons of resources/icons), the status-bar
-# button, the keyboard-navigating table, the split-view layout store, the clickable address
-# field and the stored text selections.
+# button, the keyboard-navigating table and the see-through list, the gradient selection, the
+# colour pop-up, the menu button, the background views, the split-view layout store, the
+# clickable address field, the stored text selections and spell checking in text views.
 target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.cpp
@@ -14,7 +15,26 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryclickableurlfield.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrytextselectiondefaults.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingedits.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingedits.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrylistview.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrylistview.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrygradientselectiondelegate.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrygradientselectiondelegate.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrycolorpickerpopupbutton.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrycolorpickerpopupbutton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrymenubutton.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrymenubutton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrybackgroundviews.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrybackgroundviews.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrydrawing.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrydrawing.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.cpp
 )
+target_link_libraries(controls PUBLIC platform_spell)
 file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)
 if(controls_icon_files)
   qt_add_resources(controls controls_icons

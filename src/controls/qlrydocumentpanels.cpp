@@ -35,6 +35,18 @@ std::optional<QStringList> &openPanelAnswer()
     return answer;
 }
 
+std::optional<bool> &openReadOnlyAnswer()
+{
+    static std::optional<bool> answer;
+    return answer;
+}
+
+QStringList &openReadOnlyReasons()
+{
+    static QStringList reasons;
+    return reasons;
+}
+
 const QString projectExtension = QStringLiteral("quilloryproj");
 
 QString tr(const char *text)
@@ -67,11 +79,13 @@ QLRYdocumentPanels::CloseAnswer askToSave(QWidget *window, const qlry::Document 
 
 bool QLRYdocumentPanels::confirmClose(QWidget *window, qlry::Document &document)
 {
+    // What a window still holds counts before anything is decided.
+    document.commitEditing();
     if (!document.isDocumentEdited())
         return true;
     switch (askToSave(window, document)) {
     case CloseAnswer::Save:
-        if (document.isUntitled() || !document.canWriteType(document.fileType()))
+        if (!document.canSaveInPlace())
             return runSavePanel(window, document, qlry::SaveOperation::SaveAs);
         return document.save();
     case CloseAnswer::DontSave:
@@ -129,6 +143,36 @@ bool QLRYdocumentPanels::confirmRevert(QWidget *window, const qlry::Document &do
     box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
     box.exec();
     return box.clickedButton() == revert;
+}
+
+bool QLRYdocumentPanels::confirmOpenReadOnly(QWidget *window, const QString &reason)
+{
+    openReadOnlyReasons().append(reason);
+    if (openReadOnlyAnswer())
+        return *openReadOnlyAnswer();
+    QMessageBox box(window);
+    box.setIcon(QMessageBox::Warning);
+    box.setWindowTitle(tr("Project Open Elsewhere"));
+    box.setText(reason);
+    box.setInformativeText(tr("Opened here as well, it could be saved over the other copy's changes. You can open "
+                              "it read-only and save it under another name."));
+    QPushButton *readOnly = box.addButton(tr("Open Read-Only"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setWindowModality(window ? Qt::WindowModal : Qt::ApplicationModal);
+    box.exec();
+    return box.clickedButton() == readOnly;
+}
+
+void QLRYdocumentPanels::setOpenReadOnlyAnswerForTesting(std::optional<bool> answer)
+{
+    openReadOnlyAnswer() = answer;
+    openReadOnlyReasons().clear();
+}
+
+QStringList QLRYdocumentPanels::openReadOnlyQuestions()
+{
+    return openReadOnlyReasons();
 }
 
 QStringList QLRYdocumentPanels::runOpenPanel(QWidget *window)

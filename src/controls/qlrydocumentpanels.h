@@ -21,9 +21,9 @@ class QLRYdocumentPanels
 public:
     enum class CloseAnswer { Save, DontSave, Cancel };
 
-    // Before an edited document closes: "Do you want to save the changes …?" with Save,
-    // Don't Save and Cancel. Answers whether the document may close: it was not edited, it
-    // was saved, or its changes were given up.
+    // Before a document closes: its windows commit what they hold; then, if it is edited, "Do
+    // you want to save the changes …?" with Save, Don't Save and Cancel. Answers whether the
+    // document may close: it was not edited, it was saved, or its changes were given up.
     static bool confirmClose(QWidget *window, qlry::Document &document);
     // Asks for a file (filter *.quilloryproj) and saves the document there with the operation.
     // Answers whether it saved; cancelling answers false.
@@ -31,6 +31,11 @@ public:
     // Before a revert: "Do you want to revert to the most recently saved version …?" with
     // Revert and Cancel.
     static bool confirmRevert(QWidget *window, const qlry::Document &document);
+    // A project is open elsewhere (the reason names where): "Open Read-Only" or "Cancel".
+    // Answers whether to open it read-only.
+    static bool confirmOpenReadOnly(QWidget *window, const QString &reason);
+    // The error code of an opening the writer declined after that question.
+    static constexpr int OpeningDeclined = 100;
     // Asks for project files to open (filter *.quilloryproj); empty when cancelled.
     static QStringList runOpenPanel(QWidget *window);
     // The file name a save panel proposes: the display name with the project extension.
@@ -42,4 +47,7 @@ public:
     static void setSavePanelAnswerForTesting(std::optional<QString> path);
     static void setRevertAnswerForTesting(std::optional<bool> revert);
     static void setOpenPanelAnswerForTesting(std::optional<QStringList> paths);
+    // Answers the read-only question (true: open read-only); the reasons asked about are kept.
+    static void setOpenReadOnlyAnswerForTesting(std::optional<bool> answer);
+    static QStringList openReadOnlyQuestions();
 };

@@ -7,6 +7,15 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "controls/qlrydrawing.h"
+
+#include "model/defaults/colorforcolorname.h"
+#include "model/items/modelconstants.h"
+
+#include "platform/notificationcenter.h"
 
 QLRYkeyNavTableView::QLRYkeyNavTableView(QWidget *parent) : QTableView(parent)
 {
@@ -20,6 +29,54 @@ QLRYkeyNavTableView::QLRYkeyNavTableView(QWidget *parent) : QTableView(parent)
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 6);
     horizontalHeader()->setHighlightSections(false);
     horizontalHeader()->setStretchLastSection(true);
+    qlry::NotificationCenter::defaultCenter().addObserver(this, QLRYstatusListChangedNotification, nullptr,
+                                                          [this](const qlry::Notification &) { viewport()->update(); });
+}
+
+void QLRYkeyNavTableView::setDrawsStatusTint(bool draws)
+{
+    m_drawsTint = draws;
+    viewport()->update();
+}
+
+QColor QLRYkeyNavTableView::tintForRow(int row) const
+{
+    if (!model() || row < 0 || row >= model()->rowCount())
+        return QColor(Qt::transparent);
+    const QString status = model()->index(row, 0).data(StatusRole).toString();
+    if (status.isEmpty())
+        return QColor(Qt::transparent);
+    return ColorForColorName::colorForColorName(ColorForColorName::colorNameForStatus(status));
+}
+
+void QLRYkeyNavTableView::paintEvent(QPaintEvent *event)
+{
+    if (m_drawsTint && model() && model()->rowCount() > 0) {
+        QPainter painter(viewport());
+        painter.setRenderHint(QPainter::Antialiasing);
+        const int first = std::max(0, rowAt(event->rect().top()));
+        int last = rowAt(event->rect().bottom());
+        if (last < 0)
+            last = model()->rowCount() - 1;
+        // One look-up per status for the rows drawn.
+        QHash<QString, QColor> colors;
+        for (int row = first; row <= last; ++row) {
+            if (isRowHidden(row) || selectionModel()->isRowSelected(row, QModelIndex()))
+                continue;
+            const QString status = model()->index(row, 0).data(StatusRole).toString();
+            if (status.isEmpty())
+                continue;
+            auto it = colors.find(status);
+            if (it == colors.end())
+                it = colors.insert(status, ColorForColorName::colorForColorName(
+                                                   ColorForColorName::colorNameForStatus(status)));
+            if (it->alpha() == 0)
+                continue;
+            const QRectF band(0, rowViewportPosition(row), viewport()->width(), rowHeight(row));
+            painter.fillPath(QLRYdrawing::roundedRect(band, 50), *it);
+        }
+    }
+    QTableView::paintEvent(event);
 }
 
 int QLRYkeyNavTableView::selectedRow() const

@@ -1,5 +1,7 @@
 #include "document/document.h"
 
+#include "document/filelock.h"
+
 #include "platform/alertpresenter.h"
 #include "platform/undomanager.h"
 
@@ -31,7 +33,28 @@ Document::Document() : m_undoManager(std::make_unique<UndoManager>())
     connect(m_undoManager.get(), &UndoManager::didRedo, this, [this] { updateChangeCount(DocumentChange::Done); });
 }
 
-Document::~Document() = default;
+Document::~Document()
+{
+    FileLock::release(m_lockedPath);
+}
+
+bool Document::canSaveInPlace() const
+{
+    return !isUntitled() && canWriteType(m_fileType) && !m_readOnly;
+}
+
+Result<void> Document::lockFile(const QString &path)
+{
+    const QString target = QFileInfo(path).absoluteFilePath();
+    if (target == m_lockedPath)
+        return {};
+    Result<void> locked = FileLock::acquire(target);
+    if (!locked)
+        return locked;
+    FileLock::release(m_lockedPath);
+    m_lockedPath = target;
+    return {};
+}
 
 void Document::setFilePath(const QString &path)
 {
@@ -152,12 +175,43 @@ bool Document::saveToFileOfTypeSaveOperation(const QString &path, const QString 
         return false;
     commitEditing();
     const QString target = path.isEmpty() ? QString() : QFileInfo(path).absoluteFilePath();
-    if (!writeWithBackupToFileOfTypeSaveOperation(target, type, operation)) {
+    const bool ownFile = !target.isEmpty() && target == m_filePath;
+    if (m_readOnly && ownFile) {
+        // Someone else has the file open: writing it would replace their work or they ours.
+        m_lastError = Error{errorDomain, 11,
+                            QStringLiteral("“%1” is open elsewhere; save it under another name.")
+                                    .arg(QFileInfo(target).fileName())};
+        if (operation != SaveOperation::AutoSave)
+            presentSaveError(m_lastError);
+        return false;
+    }
+    // A file open elsewhere is not written over; one saved under a new name is this
+    // document's from now on.
+    const QString lockedBefore = m_lockedPath;
+    bool lockedTarget = false;
+    if (!target.isEmpty() && !ownFile && target != m_lockedPath) {
+        if (Result<void> locked = FileLock::acquire(target); !locked) {
+            m_lastError = locked.error();
+            presentSaveError(m_lastError);
+            return false;
+        }
+        lockedTarget = true;
+    }
+    const bool written = writeWithBackupToFileOfTypeSaveOperation(target, type, operation);
+    // A copy (SaveTo) leaves the document where it is; so does a failed write.
+    if (lockedTarget && (!written || operation == SaveOperation::SaveTo))
+        FileLock::release(target);
+    if (!written) {
         if (m_lastError.description.isEmpty())
             m_lastError = Error{errorDomain, 10, QStringLiteral("The document was not saved.")};
         return false;
     }
     if (operation != SaveOperation::SaveTo) {
+        if (lockedTarget) {
+            FileLock::release(lockedBefore);
+            m_lockedPath = target;
+        }
+        m_readOnly = false;
         setFileType(type);
         setFilePath(target);
         updateChangeCount(DocumentChange::Cleared);
@@ -197,6 +251,7 @@ Result<void> Document::revert()
         return read;
     m_undoManager->removeAllActions();
     updateChangeCount(DocumentChange::Cleared);
+    emit didRevert();
     return {};
 }
 
@@ -235,6 +290,9 @@ void Document::commitEditing()
     const auto controllers = m_windowControllers;
     for (const auto &controller : controllers)
         controller->commitEditing();
+    // What was committed counts as a change now, not when the event loop next closes the group:
+    // whoever asked goes on to decide whether the document is edited.
+    m_undoManager->closeEventGroup();
 }
 
 void Document::close()
@@ -242,6 +300,7 @@ void Document::close()
     if (m_closed)
         return;
     m_closed = true;
+    FileLock::release(std::exchange(m_lockedPath, QString()));
     const auto controllers = std::exchange(m_windowControllers, {});
     for (const auto &controller : controllers) {
         controller->closeWindow();

@@ -37,6 +37,16 @@ public:
     virtual QString displayName() const;
     void setUntitledDisplayName(const QString &name) { m_untitledName = name; }
     bool isUntitled() const { return m_filePath.isEmpty(); }
+    // Opened while someone else holds its file (another machine, user or process): it is never
+    // written to that file, only saved under another name.
+    bool isReadOnly() const { return m_readOnly; }
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    // Whether Save writes to the document's own file: it has one, of a type that is written,
+    // and it is not read-only. Otherwise saving asks for a new name.
+    bool canSaveInPlace() const;
+    // Takes the lock of the file for this document, which keeps it until it is closed or saved
+    // under another name (FileLock). Fails when someone else holds it.
+    Result<void> lockFile(const QString &path);
 
     UndoManager *undoManager() const { return m_undoManager.get(); }
     // Every closed group of new undo actions counts as one change, an undo as one change back.
@@ -94,6 +104,8 @@ signals:
     void editedChanged(bool edited);
     void filePathChanged(const QString &path);
     void didSave(const QString &path);
+    // The document holds what its file holds again; windows show it anew.
+    void didRevert();
     void didClose();
 
 protected:
@@ -109,6 +121,8 @@ private:
     int m_changeCount = 0;
     QVector<std::shared_ptr<DocumentWindowController>> m_windowControllers;
     Error m_lastError;
+    QString m_lockedPath;
+    bool m_readOnly = false;
     bool m_closed = false;
 };
 

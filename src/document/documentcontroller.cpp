@@ -120,7 +120,8 @@ Result<std::shared_ptr<Document>> DocumentController::makeUntitledDocumentOfType
 }
 
 Result<std::shared_ptr<Document>> DocumentController::makeDocumentWithContentsOfFileOfType(const QString &path,
-                                                                                          const QString &typeName)
+                                                                                          const QString &typeName,
+                                                                                          bool readOnly)
 {
     const DocumentType *type = documentType(typeName);
     if (!type || !type->factory)
@@ -129,6 +130,14 @@ Result<std::shared_ptr<Document>> DocumentController::makeDocumentWithContentsOf
     std::shared_ptr<Document> document = type->factory();
     if (!document)
         return Error{Document::errorDomain, 20, QStringLiteral("Documents of the type “%1” cannot be made.").arg(typeName)};
+    if (readOnly) {
+        document->setReadOnly(true);
+    } else if (type->canWrite) {
+        if (Result<void> locked = document->lockFile(path); !locked) {
+            document->close();
+            return locked.error();
+        }
+    }
     Result<void> read = document->readFromFileOfType(path, typeName);
     if (!read) {
         document->close();
@@ -152,7 +161,8 @@ Result<std::shared_ptr<Document>> DocumentController::openUntitledDocumentOfType
     return made;
 }
 
-Result<std::shared_ptr<Document>> DocumentController::openDocumentWithContentsOfFile(const QString &path, bool display)
+Result<std::shared_ptr<Document>> DocumentController::openDocumentWithContentsOfFile(const QString &path, bool display,
+                                                                                   bool readOnly)
 {
     if (std::shared_ptr<Document> open = documentForFile(path)) {
         if (display)
@@ -165,7 +175,7 @@ Result<std::shared_ptr<Document>> DocumentController::openDocumentWithContentsOf
     if (type.isEmpty())
         return Error{Document::errorDomain, 21,
                      QStringLiteral("“%1” is not a kind of document this application opens.").arg(QFileInfo(path).fileName())};
-    Result<std::shared_ptr<Document>> made = makeDocumentWithContentsOfFileOfType(path, type);
+    Result<std::shared_ptr<Document>> made = makeDocumentWithContentsOfFileOfType(path, type, readOnly);
     if (!made)
         return made;
     addDocument(*made);

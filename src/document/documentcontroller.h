@@ -37,12 +37,16 @@ public:
 
     // Documents not yet held by the controller.
     Result<std::shared_ptr<Document>> makeUntitledDocumentOfType(const QString &type);
-    Result<std::shared_ptr<Document>> makeDocumentWithContentsOfFileOfType(const QString &path, const QString &type);
+    // A document of a type that is written takes the file's lock first; when someone else holds
+    // it the open fails (FileLock::HeldElsewhere) unless it is asked for read-only.
+    Result<std::shared_ptr<Document>> makeDocumentWithContentsOfFileOfType(const QString &path, const QString &type,
+                                                                           bool readOnly = false);
 
     // Documents added to the controller; with display their windows are made and shown.
     Result<std::shared_ptr<Document>> openUntitledDocumentOfType(const QString &type, bool display);
     // A file already open answers its document. Opening notes the file as recent.
-    Result<std::shared_ptr<Document>> openDocumentWithContentsOfFile(const QString &path, bool display);
+    Result<std::shared_ptr<Document>> openDocumentWithContentsOfFile(const QString &path, bool display,
+                                                                     bool readOnly = false);
 
     void addDocument(const std::shared_ptr<Document> &document);
     void removeDocument(Document *document);

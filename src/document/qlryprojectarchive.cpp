@@ -107,29 +107,26 @@ ListRef legacyViews(KeyedUnarchiver &archive, const DictionaryRef &dictionary)
     return views;
 }
 
-// A smart view whose sources lead back to itself would recurse forever when asked for its
-// items; such a link is dropped.
-void breakSourceCycles(const ListRef &views)
+// A smart view shows the items of the plain view its sources lead to. One whose sources do not
+// reach a plain view within a few steps (a long chain, or one that ends in a smart view without
+// a source) loses its source, so no walk over a file's sources runs long. The views are judged
+// first and cut after, so the result does not depend on their order. (Cycles never form: a
+// view refuses a source that would close one.)
+void cutSourceChains(const ListRef &views)
 {
+    QVector<std::shared_ptr<QLRYcustomObjectContainer>> cut;
     for (const Value &entry : *views) {
         auto view = entry.as<QLRYcustomObjectContainer>();
-        if (!view)
-            continue;
-        QSet<const QLRYcustomObjectContainer *> seen{view.get()};
-        std::shared_ptr<QLRYcustomObjectContainer> current = view;
-        while (current && current->isFilterSet()) {
-            std::shared_ptr<QLRYcustomObjectContainer> source = current->sourceContainer();
-            if (!source)
-                break;
-            if (seen.contains(source.get())) {
-                systemLog(QStringLiteral("The smart view %1 of a project was its own source; its source was removed.")
-                              .arg(current->displayName().toString()));
-                current->setSourceContainer(nullptr);
-                break;
-            }
-            seen.insert(source.get());
-            current = source;
-        }
+        if (view && view->isFilterSet() && view->sourceContainer()
+            && !view->leadsToPlainViewWithin(QLRYcustomObjectContainer::MaximumSourceDepth))
+            cut.append(view);
+    }
+    for (const auto &view : cut) {
+        systemLog(QStringLiteral("The smart view %1 of a project does not lead to a plain view within %2 steps; its "
+                                 "source was removed.")
+                      .arg(view->displayName().description(80))
+                      .arg(QLRYcustomObjectContainer::MaximumSourceDepth));
+        view->setSourceContainer(nullptr);
     }
 }
 
@@ -220,7 +217,7 @@ Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
             else
                 systemLog(QStringLiteral("A project held a %1 among its views; it was left out.").arg(entry.description()));
         }
-        breakSourceCycles(checked);
+        cutSourceChains(checked);
         contents.docVersion = version;
         contents.customObjects = checked;
         const Value image = (archive.decodeObjectForKey(QStringLiteral("templateImage")));

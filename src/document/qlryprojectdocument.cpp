@@ -109,7 +109,10 @@ QLRYprojectDocument::QLRYprojectDocument() : m_customObjects(List::make()), m_al
     m_goalUnitsToken = center.addObserver(QStringLiteral("QLRYprogressMeterGoalUnitsChanged"), nullptr,
                                           [this](const Notification &) { resetProgressMeter(); });
     m_statisticsToken = center.addObserver(ZWTextStorageStatisticsDidChangeNotification, nullptr,
-                                           [this](const Notification &n) { wordCountChanged(n); });
+                                           [this](const Notification &n) {
+                                               chapterTextEdited(n);
+                                               wordCountChanged(n);
+                                           });
     auto defaults = UserDefaultsController::shared();
     defaults->addObserver(this, autoSaveTimeKeyPath, ObserveOld | ObserveNew);
     defaults->addObserver(this, autoSaveCharsKeyPath, ObserveOld | ObserveNew);
@@ -552,6 +555,24 @@ void QLRYprojectDocument::resetProgressMeter()
     // The session counts of the progress meter are filled in by the progress meter itself.
 }
 
+void QLRYprojectDocument::chapterTextEdited(const Notification &notification)
+{
+    // Typing in a chapter's text (the list's preview, an editor) changes the project: it is
+    // edited from the first character on, and the chapter's modification date moves. The text
+    // has no undo step here, so neither has the date.
+    if (isClosed() || !notification.object)
+        return;
+    for (const std::shared_ptr<QLRYchapter> &chapter : allChapters()) {
+        if (chapter->text().get() != notification.object)
+            continue;
+        Document::updateChangeCount(DocumentChange::Done);
+        undoManager()->disableUndoRegistration();
+        chapter->setLastModifiedDate(Value(QDateTime::currentDateTime()));
+        undoManager()->enableUndoRegistration();
+        return;
+    }
+}
+
 void QLRYprojectDocument::wordCountChanged(const Notification &)
 {
     // The progress meter's handling of text edits plugs in here.
@@ -620,13 +641,14 @@ void QLRYprojectDocument::autoSave()
 {
     if (isClosed() || StringUtilities::isEmptyString(filePath()) || StringUtilities::isEmptyString(fileType()))
         return;
-    // A read-only outline needs a new name first; only the user can give it one.
-    if (!canWriteType(fileType()))
+    // A read-only outline, or a project open elsewhere, needs a new name first; only the user
+    // can give it one.
+    if (!canSaveInPlace())
         return;
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (!isClosed() && !isUntitled())
+            if (!isClosed() && canSaveInPlace())
                 saveToFileOfTypeSaveOperation(filePath(), fileType(), SaveOperation::AutoSave);
         },
         Qt::QueuedConnection);

@@ -115,6 +115,9 @@ public:
     void resetProgressMeter();
     // "ZWTextStorageStatisticsDidChangeNotification": the progress meter's share of an edit.
     void wordCountChanged(const qlry::Notification &notification);
+    // The same notification when it comes from one of the project's chapters: the document is
+    // edited and the chapter modified.
+    void chapterTextEdited(const qlry::Notification &notification);
 
     // Saving. Refuses a path inside the backups folder, writes atomically, clears the undo
     // actions and copies the saved file into the backups folder.

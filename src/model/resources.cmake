@@ -10,5 +10,6 @@ if(TARGET model)
     FILES
       ${PROJECT_SOURCE_DIR}/resources/model/defaultStatusList.plist
       ${PROJECT_SOURCE_DIR}/resources/model/smartViewStrings.plist
+      ${PROJECT_SOURCE_DIR}/resources/model/cliches.txt
       ${PROJECT_SOURCE_DIR}/resources/localization/quillory-en.json)
 endif()

@@ -21,6 +21,8 @@ struct PropertyAccessors
     std::function<void(Object &, const Value &)> set;
     // A scalar key (a number or bool field) cannot take nothing: setting nothing is an error.
     bool scalar = false;
+    // Whether the setter takes a value without losing it (see valueFits); unset: anything.
+    std::function<bool(const Value &)> accepts;
 
     std::function<int(Object &)> count;
     std::function<Value(Object &, int)> objectAt;
@@ -78,6 +80,7 @@ public:
             (static_cast<T &>(o).*setter)(valueCast<std::decay_t<A>>(v));
         };
         acc.scalar = isScalar<std::decay_t<A>>();
+        acc.accepts = &valueFits<std::decay_t<A>>;
         m_info.addProperty(key, std::move(acc));
         return *this;
     }
@@ -91,6 +94,7 @@ public:
             (static_cast<T &>(o).*setter)(valueCast<std::decay_t<A>>(v));
         };
         acc.scalar = isScalar<std::decay_t<A>>();
+        acc.accepts = &valueFits<std::decay_t<A>>;
         m_info.addProperty(key, std::move(acc));
         return *this;
     }
@@ -125,6 +129,15 @@ public:
             (static_cast<T &>(o).*insertAt)(valueCast<std::decay_t<E>>(v), i);
         };
         acc.removeAt = [removeAt](Object &o, int i) { (static_cast<T &>(o).*removeAt)(i); };
+        m_info.addProperty(key, std::move(acc));
+        return *this;
+    }
+
+    // What a key whose setter takes any value accepts from a file without loss.
+    PropertyBuilder &accepting(const QString &key, std::function<bool(const Value &)> accepts)
+    {
+        PropertyAccessors acc = existing(key);
+        acc.accepts = std::move(accepts);
         m_info.addProperty(key, std::move(acc));
         return *this;
     }

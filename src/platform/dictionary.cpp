@@ -48,23 +48,31 @@ bool Dictionary::isEqual(const Object &other) const
     if (this == &other)
         return true;
     const auto *d = dynamic_cast<const Dictionary *>(&other);
-    return d && d->m_entries == m_entries;
+    return d && structurallyEqual(*this, *d);
 }
 
 size_t Dictionary::hash() const
 {
-    size_t h = 0;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        h = qHashMulti(h, it.key(), qHash(it.value(), 0));
-    return h;
+    return structuralHash(*this);
 }
 
 QString Dictionary::description() const
 {
-    QStringList parts;
-    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it)
-        parts << QStringLiteral("%1 = %2;").arg(it.key(), it.value().description());
-    return QStringLiteral("{%1}").arg(parts.join(QLatin1Char(' ')));
+    DescriptionScope scope;
+    const DescriptionScope::Level level;
+    QString text = QStringLiteral("{");
+    for (auto it = m_entries.cbegin(); it != m_entries.cend(); ++it) {
+        if (it != m_entries.cbegin())
+            text += QLatin1Char(' ');
+        if (DescriptionScope::exhausted()) {
+            text += QStringLiteral("…");
+            break;
+        }
+        const QString key = DescriptionScope::truncated(it.key());
+        DescriptionScope::charge(key.size() + 4);
+        text += key + QStringLiteral(" = ") + it.value().description() + QLatin1Char(';');
+    }
+    return text + QLatin1Char('}');
 }
 
 } // namespace qlry

@@ -48,7 +48,7 @@ public:
     ValueList::const_iterator begin() const { return m_items.cbegin(); }
     ValueList::const_iterator end() const { return m_items.cend(); }
 
-    bool operator==(const List &other) const { return m_items == other.m_items; }
+    bool operator==(const List &other) const { return structurallyEqual(*this, other); }
 
 private:
     ValueList m_items;

@@ -384,19 +384,18 @@ void Object::removeObserver(Observer *observer, const QString &keyPath, void *co
 {
     if (!m_observation || !observer)
         return;
+    // One registration, the most recent: an observer registered twice (an item listed twice
+    // in a view) still observes through the other.
     auto &regs = m_observation->registrations;
-    std::vector<std::unique_ptr<Registration>> gone;
-    for (auto it = regs.begin(); it != regs.end();) {
+    for (auto it = regs.rbegin(); it != regs.rend(); ++it) {
         const Registration &r = **it;
         if (r.observer == observer && r.keyPath == keyPath && (!context || r.context == context)) {
-            gone.push_back(std::move(*it));
-            it = regs.erase(it);
-        } else {
-            ++it;
+            std::unique_ptr<Registration> gone = std::move(*it);
+            regs.erase(std::next(it).base());
+            forgetOne(observer->m_observed, this);
+            return;
         }
     }
-    for (size_t i = 0; i < gone.size(); ++i)
-        forgetOne(observer->m_observed, this);
 }
 
 bool Object::hasObservers() const

@@ -98,7 +98,8 @@ public:
     // observers hear of changes anywhere along it.
     void addObserver(Observer *observer, const QString &keyPath, ObservingOptions options = 0,
                      void *context = nullptr);
-    // Removes the observer's registrations for the key path (with the context, when given).
+    // Removes one registration of the observer for the key path (with the context, when
+    // given): the most recent, so an observer registered twice stays registered once.
     void removeObserver(Observer *observer, const QString &keyPath, void *context = nullptr);
     bool hasObservers() const;
     bool isObservedBy(const Observer *observer, const QString &keyPath) const;

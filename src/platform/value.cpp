@@ -5,6 +5,8 @@
 #include "platform/object.h"
 
 #include <QHashFunctions>
+#include <QPair>
+#include <QSet>
 #include <QStringList>
 
 #include <cmath>
@@ -171,43 +173,128 @@ QImage Value::toImage() const
     return kind() == Kind::Image ? std::get<QImage>(m_data) : QImage();
 }
 
-bool Value::operator==(const Value &other) const
+namespace {
+
+// Lists and dictionaries may share their parts (a hostile file can make a value whose paths
+// number 2^40) and, built in memory, may contain themselves. The walks below stay linear in
+// the number of distinct containers and end on cycles.
+
+bool scalarsEqual(const Value &a, const Value &b);
+
+// Structural comparison. A pair of containers met again (shared, or on a cycle) is taken as
+// equal: if they differ, the first visit finds it and the whole comparison is false.
+class EqualityWalk
 {
-    if (isNumber() && other.isNumber()) {
-        if (kind() == Kind::Double || other.kind() == Kind::Double)
-            return toDouble() == other.toDouble();
-        return toInteger() == other.toInteger();
+public:
+    bool values(const Value &a, const Value &b)
+    {
+        if (a.kind() == Value::Kind::List && b.kind() == Value::Kind::List)
+            return lists(*a.toList(), *b.toList());
+        if (a.kind() == Value::Kind::Dictionary && b.kind() == Value::Kind::Dictionary)
+            return dictionaries(*a.toDictionary(), *b.toDictionary());
+        return scalarsEqual(a, b);
     }
-    if (kind() != other.kind())
+
+    bool lists(const List &a, const List &b)
+    {
+        if (&a == &b)
+            return true;
+        if (a.count() != b.count())
+            return false;
+        if (!enter(&a, &b))
+            return true;
+        for (int i = 0; i < a.count(); ++i)
+            if (!values(a.at(i), b.at(i)))
+                return leave(false);
+        return leave(true);
+    }
+
+    bool dictionaries(const Dictionary &a, const Dictionary &b)
+    {
+        if (&a == &b)
+            return true;
+        if (a.count() != b.count())
+            return false;
+        if (!enter(&a, &b))
+            return true;
+        auto i = a.entries().cbegin();
+        auto j = b.entries().cbegin();
+        for (; i != a.entries().cend(); ++i, ++j)
+            if (i.key() != j.key() || !values(i.value(), j.value()))
+                return leave(false);
+        return leave(true);
+    }
+
+private:
+    // Nesting beyond this is not compared further: such values are equal only when identical.
+    static constexpr int MaximumDepth = 512;
+
+    bool enter(const void *a, const void *b)
+    {
+        const auto pair = qMakePair(quintptr(a), quintptr(b));
+        if (m_seen.contains(pair))
+            return false;
+        m_seen.insert(pair);
+        ++m_depth;
+        return true;
+    }
+    bool leave(bool result)
+    {
+        --m_depth;
+        return result && m_depth < MaximumDepth;
+    }
+
+    QSet<QPair<quintptr, quintptr>> m_seen;
+    int m_depth = 0;
+};
+
+bool scalarsEqual(const Value &a, const Value &b)
+{
+    if (a.isNumber() && b.isNumber()) {
+        if (a.kind() == Value::Kind::Double || b.kind() == Value::Kind::Double)
+            return a.toDouble() == b.toDouble();
+        return a.toInteger() == b.toInteger();
+    }
+    if (a.kind() != b.kind())
         return false;
-    switch (kind()) {
-    case Kind::Nothing:
-    case Kind::Null: return true;
-    case Kind::String: return std::get<QString>(m_data) == std::get<QString>(other.m_data);
-    case Kind::Date: return std::get<QDateTime>(m_data) == std::get<QDateTime>(other.m_data);
-    case Kind::Data: return std::get<QByteArray>(m_data) == std::get<QByteArray>(other.m_data);
-    case Kind::Url: return std::get<QUrl>(m_data) == std::get<QUrl>(other.m_data);
-    case Kind::List: {
-        const auto &a = std::get<ListRef>(m_data);
-        const auto &b = std::get<ListRef>(other.m_data);
-        return a == b || *a == *b;
+    switch (a.kind()) {
+    case Value::Kind::Nothing:
+    case Value::Kind::Null: return true;
+    case Value::Kind::String: return a.toString() == b.toString();
+    case Value::Kind::Date: return a.toDate() == b.toDate();
+    case Value::Kind::Data: return a.toData() == b.toData();
+    case Value::Kind::Url: return a.toUrl() == b.toUrl();
+    case Value::Kind::List: return a.toList() == b.toList() || EqualityWalk().lists(*a.toList(), *b.toList());
+    case Value::Kind::Dictionary:
+        return a.toDictionary() == b.toDictionary() || EqualityWalk().dictionaries(*a.toDictionary(), *b.toDictionary());
+    case Value::Kind::Object: {
+        const ObjectRef x = a.toObject();
+        const ObjectRef y = b.toObject();
+        return x == y || x->isEqual(*y);
     }
-    case Kind::Dictionary: {
-        const auto &a = std::get<DictionaryRef>(m_data);
-        const auto &b = std::get<DictionaryRef>(other.m_data);
-        return a == b || a->isEqual(*b);
-    }
-    case Kind::Object: {
-        const auto &a = std::get<ObjectRef>(m_data);
-        const auto &b = std::get<ObjectRef>(other.m_data);
-        return a == b || a->isEqual(*b);
-    }
-    case Kind::Color: return std::get<QColor>(m_data) == std::get<QColor>(other.m_data);
-    case Kind::Font: return std::get<Font>(m_data) == std::get<Font>(other.m_data);
-    case Kind::ParagraphStyle: return std::get<ParagraphStyle>(m_data) == std::get<ParagraphStyle>(other.m_data);
-    case Kind::Image: return std::get<QImage>(m_data) == std::get<QImage>(other.m_data);
+    case Value::Kind::Color: return a.toColor() == b.toColor();
+    case Value::Kind::Font: return a.toFont() == b.toFont();
+    case Value::Kind::ParagraphStyle: return a.toParagraphStyle() == b.toParagraphStyle();
+    case Value::Kind::Image: return a.toImage() == b.toImage();
     default: return false;
     }
+}
+
+} // namespace
+
+bool Value::operator==(const Value &other) const
+{
+    return scalarsEqual(*this, other);
+}
+
+bool structurallyEqual(const Dictionary &a, const Dictionary &b)
+{
+    return EqualityWalk().dictionaries(a, b);
+}
+
+bool structurallyEqual(const List &a, const List &b)
+{
+    return EqualityWalk().lists(a, b);
 }
 
 bool Value::isIdenticalTo(const Value &other) const
@@ -222,7 +309,70 @@ bool Value::isIdenticalTo(const Value &other) const
     }
 }
 
-QString Value::description() const
+namespace {
+
+// One description in progress on this thread. Nested descriptions (a dictionary in a list, an
+// item's name inside a tag) share its budget, so that a shared or cyclic value is described by
+// a bounded prefix however many paths it has.
+struct DescriptionBudget
+{
+    qsizetype remaining = 0;
+    int depth = 0;
+};
+thread_local DescriptionBudget *currentBudget = nullptr;
+
+constexpr int MaximumDescriptionDepth = 64;
+const QString ellipsis = QStringLiteral("…");
+
+} // namespace
+
+DescriptionScope::DescriptionScope(qsizetype limit) : m_owner(!currentBudget)
+{
+    if (m_owner) {
+        currentBudget = new DescriptionBudget;
+        currentBudget->remaining = limit;
+    }
+}
+
+DescriptionScope::~DescriptionScope()
+{
+    if (m_owner) {
+        delete currentBudget;
+        currentBudget = nullptr;
+    }
+}
+
+bool DescriptionScope::exhausted()
+{
+    return currentBudget && (currentBudget->remaining <= 0 || currentBudget->depth >= MaximumDescriptionDepth);
+}
+
+void DescriptionScope::charge(qsizetype characters)
+{
+    if (currentBudget)
+        currentBudget->remaining -= characters;
+}
+
+DescriptionScope::Level::Level()
+{
+    if (currentBudget)
+        ++currentBudget->depth;
+}
+
+DescriptionScope::Level::~Level()
+{
+    if (currentBudget)
+        --currentBudget->depth;
+}
+
+QString DescriptionScope::truncated(const QString &text)
+{
+    if (!currentBudget || text.size() <= currentBudget->remaining)
+        return text;
+    return text.left(std::max<qsizetype>(currentBudget->remaining, 0)) + ellipsis;
+}
+
+QString Value::description(qsizetype limit) const
 {
     switch (kind()) {
     case Kind::Nothing: return QStringLiteral("(null)");
@@ -230,18 +380,61 @@ QString Value::description() const
     case Kind::Bool: return std::get<bool>(m_data) ? QStringLiteral("1") : QStringLiteral("0");
     case Kind::Integer: return QString::number(std::get<qint64>(m_data));
     case Kind::Double: return QString::number(std::get<double>(m_data), 'g', 17);
-    case Kind::String: return std::get<QString>(m_data);
+    case Kind::String: {
+        // Whole at the top; inside a container it counts against the budget.
+        const QString &s = std::get<QString>(m_data);
+        const QString shown = DescriptionScope::truncated(s);
+        DescriptionScope::charge(shown.size());
+        return shown;
+    }
     case Kind::Date: return std::get<QDateTime>(m_data).toUTC().toString(Qt::ISODate);
-    case Kind::Data: return QStringLiteral("<%1>").arg(QString::fromLatin1(std::get<QByteArray>(m_data).toHex()));
+    case Kind::Data: {
+        const QByteArray &bytes = std::get<QByteArray>(m_data);
+        DescriptionScope scope(limit);
+        const qsizetype shown = std::min<qsizetype>(bytes.size(), std::max<qsizetype>(currentBudget->remaining / 2, 0));
+        DescriptionScope::charge(2 * shown + 2);
+        return QStringLiteral("<%1%2>").arg(QString::fromLatin1(bytes.left(shown).toHex()),
+                                            shown < bytes.size() ? ellipsis : QString());
+    }
     case Kind::Url: return std::get<QUrl>(m_data).toString();
     case Kind::List: {
-        QStringList parts;
-        for (const Value &v : *std::get<ListRef>(m_data))
-            parts << v.description();
-        return QStringLiteral("(%1)").arg(parts.join(QStringLiteral(", ")));
+        DescriptionScope scope(limit);
+        if (DescriptionScope::exhausted())
+            return ellipsis;
+        const DescriptionScope::Level level;
+        QString text = QStringLiteral("(");
+        DescriptionScope::charge(2);
+        bool first = true;
+        for (const Value &v : *std::get<ListRef>(m_data)) {
+            if (!first) {
+                text += QStringLiteral(", ");
+                DescriptionScope::charge(2);
+            }
+            first = false;
+            if (DescriptionScope::exhausted()) {
+                text += ellipsis;
+                break;
+            }
+            text += v.description();
+        }
+        return text + QLatin1Char(')');
     }
-    case Kind::Dictionary: return std::get<DictionaryRef>(m_data)->description();
-    case Kind::Object: return std::get<ObjectRef>(m_data)->description();
+    case Kind::Dictionary: {
+        DescriptionScope scope(limit);
+        if (DescriptionScope::exhausted())
+            return ellipsis;
+        DescriptionScope::charge(2);
+        return std::get<DictionaryRef>(m_data)->description();
+    }
+    case Kind::Object: {
+        DescriptionScope scope(limit);
+        if (DescriptionScope::exhausted())
+            return ellipsis;
+        const DescriptionScope::Level level;
+        // An object's own text is not counted piece by piece: each visit costs a share.
+        DescriptionScope::charge(16);
+        return std::get<ObjectRef>(m_data)->description();
+    }
     case Kind::Color: return std::get<QColor>(m_data).name(QColor::HexArgb);
     case Kind::Font: {
         const Font &f = std::get<Font>(m_data);
@@ -264,7 +457,27 @@ QString Value::kindName(Kind kind)
     return QString::fromLatin1(names[int(kind)]);
 }
 
-size_t qHash(const Value &value, size_t seed)
+namespace {
+
+// Equal values hash alike, so containers hash by their count and their first entries, a few
+// levels deep: bounded work whatever the value shares or contains.
+constexpr int HashedEntries = 8;
+constexpr int HashedLevels = 3;
+
+size_t hashOf(const Value &value, size_t seed, int levels);
+
+size_t hashOfDictionary(const Dictionary &dictionary, size_t seed, int levels)
+{
+    size_t h = qHashMulti(seed, dictionary.count());
+    if (levels <= 0)
+        return h;
+    int n = 0;
+    for (auto it = dictionary.entries().cbegin(); it != dictionary.entries().cend() && n < HashedEntries; ++it, ++n)
+        h = qHashMulti(h, it.key(), hashOf(it.value(), 0, levels - 1));
+    return h;
+}
+
+size_t hashOf(const Value &value, size_t seed, int levels)
 {
     switch (value.kind()) {
     case Value::Kind::Nothing:
@@ -283,12 +496,14 @@ size_t qHash(const Value &value, size_t seed)
     case Value::Kind::Data: return qHash(value.toData(), seed);
     case Value::Kind::Url: return qHash(value.toUrl(), seed);
     case Value::Kind::List: {
-        size_t h = seed;
-        for (const Value &v : *value.toList())
-            h = qHashMulti(h, qHash(v, 0));
+        const ListRef list = value.toList();
+        size_t h = qHashMulti(seed, list->count());
+        if (levels > 0)
+            for (int i = 0; i < std::min(list->count(), HashedEntries); ++i)
+                h = qHashMulti(h, hashOf(list->at(i), 0, levels - 1));
         return h;
     }
-    case Value::Kind::Dictionary:
+    case Value::Kind::Dictionary: return hashOfDictionary(*value.toDictionary(), seed, levels);
     case Value::Kind::Object: return qHashMulti(seed, value.toObject()->hash());
     case Value::Kind::Color: return ::qHash(quint64(value.toColor().rgba64()), seed);
     case Value::Kind::Font: return qHashMulti(seed, value.toFont().name);
@@ -296,6 +511,18 @@ size_t qHash(const Value &value, size_t seed)
     case Value::Kind::Image: return qHashMulti(seed, value.toImage().cacheKey());
     }
     return seed;
+}
+
+} // namespace
+
+size_t qHash(const Value &value, size_t seed)
+{
+    return hashOf(value, seed, HashedLevels);
+}
+
+size_t structuralHash(const Dictionary &dictionary)
+{
+    return hashOfDictionary(dictionary, 0, HashedLevels);
 }
 
 int List::indexOfIdentical(const Value &v) const

@@ -137,8 +137,11 @@ public:
     // The same object (or the same list or dictionary), or equal plain values.
     bool isIdenticalTo(const Value &other) const;
 
-    // Text for logs and list descriptions ("%@").
-    QString description() const;
+    // Text for logs and list descriptions ("%@"). A list, dictionary or object is described
+    // by at most about `limit` characters and 64 levels (then "…"), so a value that shares its
+    // parts or contains itself is described in bounded time.
+    static constexpr qsizetype DescriptionLimit = 4096;
+    QString description(qsizetype limit = DescriptionLimit) const;
 
     static QString kindName(Kind kind);
 
@@ -150,7 +153,42 @@ private:
         m_data;
 };
 
+// Equal values hash alike; containers by their count and first entries, a few levels deep.
 size_t qHash(const Value &value, size_t seed = 0);
+
+// The walks of Dictionary's equality and hash (they end on cycles and shared parts).
+bool structurallyEqual(const Dictionary &a, const Dictionary &b);
+bool structurallyEqual(const List &a, const List &b);
+size_t structuralHash(const Dictionary &dictionary);
+
+// The budget of one description. The outermost scope on a thread owns it; descriptions made
+// while it lives (the entries of a list, an item's name inside a tag) share it. Classes that
+// describe their contents open one and stop once it is exhausted.
+class DescriptionScope
+{
+public:
+    explicit DescriptionScope(qsizetype limit = Value::DescriptionLimit);
+    ~DescriptionScope();
+    DescriptionScope(const DescriptionScope &) = delete;
+    DescriptionScope &operator=(const DescriptionScope &) = delete;
+
+    static bool exhausted();
+    static void charge(qsizetype characters);
+    // The text cut to what the budget has left ("…" marks the cut).
+    static QString truncated(const QString &text);
+
+    // One level of nesting while it lives.
+    struct Level
+    {
+        Level();
+        ~Level();
+        Level(const Level &) = delete;
+        Level &operator=(const Level &) = delete;
+    };
+
+private:
+    bool m_owner;
+};
 
 using ValueList = QVector<Value>;
 

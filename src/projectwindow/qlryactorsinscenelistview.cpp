@@ -9,7 +9,7 @@
 #include <QKeyEvent>
 #include <QMimeData>
 
-QLRYactorsInSceneListView::QLRYactorsInSceneListView(QWidget *parent) : QLRYkeyNavTableView(parent)
+QLRYactorsInSceneListView::QLRYactorsInSceneListView(QWidget *parent) : QLRYlistView(parent)
 {
     setAllowsNewRows(false);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -69,7 +69,7 @@ bool QLRYactorsInSceneListView::event(QEvent *event)
         event->accept();
         return true;
     }
-    return QLRYkeyNavTableView::event(event);
+    return QLRYlistView::event(event);
 }
 
 void QLRYactorsInSceneListView::keyPressEvent(QKeyEvent *event)
@@ -77,7 +77,7 @@ void QLRYactorsInSceneListView::keyPressEvent(QKeyEvent *event)
     const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
     const bool hasSelection = selectionModel() && selectionModel()->hasSelection();
     if (modifiers != Qt::NoModifier || !hasSelection) {
-        QLRYkeyNavTableView::keyPressEvent(event);
+        QLRYlistView::keyPressEvent(event);
         return;
     }
     if (const int row = rowToRemoveFor(event); row >= 0)

@@ -2,7 +2,7 @@
 
 #include "projectwindow/qlryactorsinscenearraycontroller.h"
 
-#include "controls/qlrykeynavtableview.h"
+#include "controls/qlrylistview.h"
 
 #include <QMenu>
 #include <QPointer>
@@ -12,7 +12,7 @@ class QMimeData;
 // The characters of the selected scene. Dragging rows out of it takes those characters out of
 // the scene as the drag begins, wherever it is dropped; Delete or Backspace takes out the
 // selected one. Other keys do nothing here, unless a modifier is held or nothing is selected.
-class QLRYactorsInSceneListView : public QLRYkeyNavTableView
+class QLRYactorsInSceneListView : public QLRYlistView
 {
     Q_OBJECT
 public:

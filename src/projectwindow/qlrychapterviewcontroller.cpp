@@ -5,6 +5,8 @@
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlrytextstatustitles.h"
 
+#include "controls/commandtarget.h"
+#include "controls/qlryspellchecking.h"
 #include "controls/qlrystatusbarbutton.h"
 #include "controls/qlrytextselectiondefaults.h"
 
@@ -74,6 +76,7 @@ QLRYchapterViewController::QLRYchapterViewController(QLRYprojectDocument *docume
     m_textView->setAcceptRichText(false);
     m_textView->setDocument(m_mirror->document());
     m_textView->setReadOnly(true);
+    QLRYspellChecking::attach(m_textView, document);
     detailLayout()->addWidget(m_textView, 2);
     connect(m_textView, &QTextEdit::cursorPositionChanged, this, &QLRYchapterViewController::updateStatusBar);
     connect(m_textView, &QTextEdit::selectionChanged, this, &QLRYchapterViewController::updateStatusBar);
@@ -298,7 +301,8 @@ void QLRYchapterViewController::wordCount()
 void QLRYchapterViewController::exportChapters()
 {
     if (exportHandler())
-        exportHandler()(m_textView ? m_textView->window() : nullptr, selectedChapters());
+        exportHandler()(m_textView ? m_textView->window() : nullptr, owningDoc() ? owningDoc()->displayName() : QString(),
+                        selectedChapters());
 }
 
 void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)
@@ -331,6 +335,16 @@ bool QLRYchapterViewController::performCommand(const QString &command, const QVa
     else
         return QLRYsceneMenusViewController::performCommand(command, argument);
     return true;
+}
+
+bool QLRYchapterViewController::validateCommand(const QString &command, qlry::CommandState &state)
+{
+    // Chapters open only in a chapter editor: without one, there is nothing to open them in.
+    if (command == Cmd::editItems || command == Cmd::editChapters) {
+        state.enabled = hasChapterEditorFactory() && !selectedChapters().isEmpty();
+        return true;
+    }
+    return QLRYsceneMenusViewController::validateCommand(command, state);
 }
 
 void QLRYchapterViewController::selectionDidChange()

@@ -16,6 +16,10 @@ class QLRYitemFieldBinding;
 class QLRYstatusbarButton;
 class ZWWordCountingTextStorage;
 
+namespace qlry {
+class TextStorageMirror;
+}
+
 // The list of chapters: the scene menus, and a preview of the selected chapter's text that
 // edits the chapter itself (it shows the chapter's own text storage, so an open chapter editor
 // and the preview show each other's typing at once), with the characters, words and pages of
@@ -25,9 +29,10 @@ class QLRYchapterViewController : public QLRYsceneMenusViewController
 {
     Q_OBJECT
 public:
-    // Exports the chapters (asks for a file and a format); the print layer installs it, so
-    // that the lists do not link printing. Without one, export is not offered.
-    using ExportHandler = std::function<void(QWidget *parent, const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
+    // Exports the chapters of the project (asks for a file and a format); the print layer
+    // installs it, so that the lists do not link printing. Without one, export is not offered.
+    using ExportHandler = std::function<void(QWidget *parent, const QString &projectName,
+                                             const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
     static void setExportHandler(ExportHandler handler);
     static bool hasExportHandler();
 
@@ -64,6 +69,7 @@ public:
 
     bool respondsToCommand(const QString &command) const override;
     bool performCommand(const QString &command, const QVariant &argument) override;
+    bool validateCommand(const QString &command, qlry::CommandState &state) override;
     void refreshView(const QString &searchText) override;
     void saveViewState() override;
 

@@ -3,15 +3,19 @@
 #include "ui_editItem.h"
 
 #include "projectwindow/qlryitemcolumns.h"
+#include "projectwindow/qlrynotesfield.h"
+#include "projectwindow/qlrystorydates.h"
 #include "projectwindow/qlrytagsmodel.h"
+#include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/applicationmenubar.h"
 #include "controls/qlryimages.h"
+#include "controls/qlrypendingedits.h"
 #include "controls/qlrytextselectiondefaults.h"
 
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelformat.h"
-#include "model/items/notesdata.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrycustomobjectcontainer.h"
@@ -20,9 +24,6 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/programmingerror.h"
-#include "platform/richtext/textstorage.h"
-#include "platform/richtext/textstoragemirror.h"
-#include "platform/rtf/rtfd.h"
 #include "platform/userdefaults.h"
 #include "platform/valuetransformer.h"
 
@@ -119,8 +120,7 @@ std::shared_ptr<QLRYeditItemWC> QLRYeditItemWC::editorForItem(QLRYprojectDocumen
 
 QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
     : m_object(object), m_prefs(qlry::UserDefaultsController::shared()->values()),
-      m_ui(std::make_unique<Ui::QLRYeditItemWindow>()), m_notesStorage(std::make_shared<qlry::TextStorage>()),
-      m_notesMirror(std::make_unique<qlry::TextStorageMirror>())
+      m_ui(std::make_unique<Ui::QLRYeditItemWindow>()), m_typing(new QLRYtypingUndoGroup(this))
 {
     if (!m_object)
         throw qlry::ProgrammingError(qlry::ProgrammingError::InvalidArgument,
@@ -138,7 +138,9 @@ QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
     m_ui->notesLabel->setText(text("Notes"));
     m_ui->addTagButton->setToolTip(text("Add Tag"));
     m_ui->removeTagButton->setToolTip(text("Remove Tag"));
-    connect(m_ui->nameTextField, &QLineEdit::editingFinished, this, &QLRYeditItemWC::nameEdited);
+    connect(m_ui->nameTextField, &QLineEdit::textEdited, this,
+            [this] { m_typing->writeText(m_object, nameKey, m_ui->nameTextField); });
+    m_typing->watchField(m_ui->nameTextField);
 
     const bool hasTags = m_object->respondsToKey(tagsKey);
     m_tagsModel = new QLRYtagsModel(this);
@@ -153,21 +155,15 @@ QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
     connect(m_ui->addTagButton, &QToolButton::clicked, this, &QLRYeditItemWC::addTag);
     connect(m_ui->removeTagButton, &QToolButton::clicked, this, &QLRYeditItemWC::removeTag);
 
-    // The notes view shows a mirror of the notes' storage, as the lists' notes view does.
-    m_notesMirror->attach(m_notesStorage.get());
-    QTextEdit *notes = m_ui->notesTextView;
-    notes->setDocument(m_notesMirror->document());
-    notes->document()->setDocumentMargin(4.0);
-    notes->installEventFilter(this);
-    connect(m_notesMirror->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!m_loadingNotes)
-            m_notesEdited = true;
-    });
+    // The notes are edited as in the lists' notes view.
+    m_notes = new QLRYnotesField(m_ui->notesTextView, m_typing, this);
+    m_ui->notesTextView->document()->setDocumentMargin(4.0);
+    m_notes->setItem(m_object);
+    QLRYspellChecking::attach(m_ui->notesTextView, m_document);
 
     setIcon(QLRYcustomObjectContainer::largeIconNameForClassName(m_object->className()));
     buildFields();
     loadName();
-    loadNotes();
     for (const QString &key : QStringList{nameKey, notesKey} + shownKeys())
         if (m_object->respondsToKey(key))
             m_object->addObserver(this, key);
@@ -181,9 +177,10 @@ QLRYeditItemWC::~QLRYeditItemWC()
     if (!m_window)
         return;
     m_window->removeEventFilter(this);
-    // The notes view shows the mirror's document: the window goes before the mirror does. A
-    // window whose own close event is still being delivered goes once that is over.
-    m_ui->notesTextView->setDocument(nullptr);
+    // The notes field lets go of its view; a window whose own close event is still being
+    // delivered goes once that is over.
+    delete m_notes;
+    m_notes = nullptr;
     if (m_closing)
         m_window->deleteLater();
     else
@@ -198,6 +195,8 @@ void QLRYeditItemWC::setDocument(qlry::Document *document)
     if (m_documentNameConnection)
         disconnect(m_documentNameConnection);
     m_document = dynamic_cast<QLRYprojectDocument *>(document);
+    m_typing->setDocument(m_document);
+    QLRYspellChecking::attach(m_ui->notesTextView, m_document);
     if (m_document)
         m_documentNameConnection =
                 connect(m_document, &qlry::Document::filePathChanged, this, &QLRYeditItemWC::updateTitle);
@@ -270,8 +269,6 @@ bool QLRYeditItemWC::eventFilter(QObject *watched, QEvent *event)
         closeRequested();
         return false;
     }
-    if (watched == m_ui->notesTextView && event->type() == QEvent::FocusOut)
-        commitNotes();
     if ((event->type() == QEvent::FocusIn || event->type() == QEvent::MouseButtonPress
          || event->type() == QEvent::KeyPress) && watched && watched->isWidgetType()) {
         for (const Field &field : std::as_const(m_fields))
@@ -446,7 +443,9 @@ void QLRYeditItemWC::addField(const QString &key, FieldType type)
     case FieldType::WebAddress:
     case FieldType::MailAddress: {
         field.line = new QLineEdit(parent);
-        connect(field.line, &QLineEdit::editingFinished, this, [this, key] { commitText(key); });
+        QLineEdit *line = field.line;
+        connect(line, &QLineEdit::textEdited, this, [this, key, line] { m_typing->writeText(m_object, key, line); });
+        m_typing->watchField(line);
         editor = field.line;
         if (type != FieldType::Text) {
             auto *row = new QWidget(parent);
@@ -471,11 +470,7 @@ void QLRYeditItemWC::addField(const QString &key, FieldType type)
         field.hasDate->setToolTip(text("Has a date"));
         field.date = new QDateEdit(row);
         field.date->setCalendarPopup(true);
-        // Stories are set in any century: the year is always shown in full.
-        QString format = QLocale().dateFormat(QLocale::ShortFormat);
-        if (!format.contains(QLatin1String("yyyy")))
-            format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-        field.date->setDisplayFormat(format);
+        field.date->setDisplayFormat(QLRYstoryDates::displayFormat());
         field.date->setDateRange(QDate(100, 1, 1), QDate(9999, 12, 31));
         layout->addWidget(field.hasDate);
         layout->addWidget(field.date, 1);
@@ -568,11 +563,7 @@ void QLRYeditItemWC::loadField(const Field &field)
     case FieldType::Text:
     case FieldType::WebAddress:
     case FieldType::MailAddress:
-        // Typing in progress stays; the field takes the item's value when the edit ends.
-        if (!(field.line->hasFocus() && field.line->isModified())) {
-            field.line->setText(fieldText(value));
-            field.line->setModified(false);
-        }
+        QLRYtypingUndoGroup::showText(field.line, fieldText(value));
         break;
     case FieldType::Date: {
         const bool has = value.kind() == Value::Kind::Date && value.toDate().isValid();
@@ -664,22 +655,6 @@ void QLRYeditItemWC::setItemValue(const Value &value, const QString &key)
     --m_writing;
 }
 
-void QLRYeditItemWC::commitText(const QString &key)
-{
-    const Field *field = fieldForKey(key);
-    if (!field || !field->line)
-        return;
-    // Leaving a field without typing writes nothing (a value that is not text stays as it is).
-    if (!field->line->isModified())
-        return;
-    field->line->setModified(false);
-    const QString typed = field->line->text();
-    const Value stored = m_object->valueForKey(key);
-    if (stored.isString() ? stored.toString() == typed : typed.isEmpty())
-        return;
-    setItemValue(Value(typed), key);
-}
-
 void QLRYeditItemWC::commitDate(const QString &key)
 {
     const Field *field = fieldForKey(key);
@@ -744,7 +719,6 @@ QString QLRYeditItemWC::openAddressForKey(const QString &key) const
 
 void QLRYeditItemWC::openAddress(const QString &key)
 {
-    commitText(key);
     const QString address = openAddressForKey(key);
     if (!address.isEmpty())
         QDesktopServices::openUrl(QUrl(address));
@@ -755,64 +729,19 @@ void QLRYeditItemWC::openAddress(const QString &key)
 
 void QLRYeditItemWC::loadName()
 {
-    QLineEdit *field = m_ui->nameTextField;
-    if (!(field->hasFocus() && field->isModified())) {
-        field->setText(itemName());
-        field->setModified(false);
-    }
-}
-
-void QLRYeditItemWC::nameEdited()
-{
-    auto item = std::dynamic_pointer_cast<QLRYbaseModel>(m_object);
-    QLineEdit *field = m_ui->nameTextField;
-    if (!item || !field->isModified())
-        return;
-    field->setModified(false);
-    const QString name = field->text();
-    if (name == itemName())
-        return;
-    if (const qlry::Result<void> valid = item->validateValueForKey(Value(name), nameKey); !valid) {
-        field->setText(itemName());
-        qlry::presentAlert(QStringLiteral("Alert"), valid.error().description, QStringLiteral("OK"));
-        return;
-    }
-    setItemValue(Value(name), nameKey);
+    QLRYtypingUndoGroup::showText(m_ui->nameTextField, itemName());
 }
 
 // ---------------------------------------------------------------------------------------------
 // Notes
 
-void QLRYeditItemWC::loadNotes()
-{
-    m_loadingNotes = true;
-    const std::optional<qlry::AttributedString> notes
-            = QLRYnotesAttributedString(m_object->respondsToKey(notesKey) ? m_object->valueForKey(notesKey) : Value());
-    m_notesUnreadable = !notes;
-    m_notesStorage->setAttributedString(notes.value_or(qlry::AttributedString()));
-    m_loadingNotes = false;
-    m_notesEdited = false;
-    QTextEdit *view = m_ui->notesTextView;
-    view->setReadOnly(m_notesUnreadable || !m_object->respondsToKey(notesKey));
-    view->setPlaceholderText(m_notesUnreadable ? text("These notes cannot be read.") : QString());
-}
-
-void QLRYeditItemWC::commitNotes()
-{
-    if (!m_notesEdited || m_notesUnreadable)
-        return;
-    m_notesEdited = false;
-    setItemValue(Value(qlry::writeRtfd(m_notesStorage->attributedString())), notesKey);
-}
-
 void QLRYeditItemWC::commitEditing()
 {
-    if (m_ui->nameTextField->isModified())
-        nameEdited();
+    // Typing is in the item already; a cell being typed in and a date being written are not.
+    QLRYpendingEdits::commitOpenEditor(m_window);
     for (const Field &field : std::as_const(m_fields))
-        if (field.line && field.line->isModified())
-            commitText(field.key);
-    commitNotes();
+        if (field.type == FieldType::Date && m_datesEdited.contains(field.key))
+            commitDate(field.key);
 }
 
 QString QLRYeditItemWC::notesSelectionKey() const
@@ -831,7 +760,7 @@ void QLRYeditItemWC::restoreNotesSelection()
 {
     if (itemName().isEmpty() || documentName().isEmpty())
         return;
-    QLRYtextSelectionDefaults::restoreSelection(*m_ui->notesTextView, notesSelectionKey(), m_notesStorage->length());
+    QLRYtextSelectionDefaults::restoreSelection(*m_ui->notesTextView, notesSelectionKey(), m_notes->length());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -883,16 +812,16 @@ void QLRYeditItemWC::observeValueForKeyPath(const QString &keyPath, qlry::Object
 {
     if (object != m_object.get())
         return;
+    const bool own = m_writing > 0 || m_typing->isWriting();
     if (keyPath == nameKey) {
-        if (!m_writing)
+        if (!own)
             loadName();
         updateTitle();
     } else if (keyPath == notesKey) {
-        // An undo or the list changed the notes: show them anew, unless typing here is pending.
-        if (!m_writing && !m_notesEdited)
-            loadNotes();
+        // An undo or the list changed the notes: show them anew.
+        m_notes->itemNotesChanged();
     } else if (const Field *field = fieldForKey(keyPath)) {
-        if (!m_writing || field->type == FieldType::ReadOnly)
+        if (!own || field->type == FieldType::ReadOnly)
             loadField(*field);
     }
 }

@@ -28,15 +28,15 @@ class QLineEdit;
 class QTableView;
 class QTextEdit;
 class QToolButton;
+class QLRYnotesField;
 class QLRYtagsModel;
+class QLRYtypingUndoGroup;
 
 namespace Ui {
 class QLRYeditItemWindow;
 }
 
 namespace qlry {
-class TextStorage;
-class TextStorageMirror;
 class UserDefaultsValues;
 } // namespace qlry
 
@@ -124,8 +124,9 @@ public:
     QString notesSelectionKey() const;
     void saveNotesSelection();
     void restoreNotesSelection();
-    // Writes what is typed but not yet taken (a field being edited, the notes) to the item.
-    void commitEditing();
+    // Typing goes into the item as it is typed; this hands over what is not in yet (a tag being
+    // typed in its table, a date being written).
+    void commitEditing() override;
     // Saves the notes selection and the frame.
     void windowWillClose();
 
@@ -155,15 +156,11 @@ private:
     void loadField(const Field &field);
     void loadStatusChoices(const Field &field);
     void loadRelationChoices(const Field &field);
-    void commitText(const QString &key);
     void commitDate(const QString &key);
     void commitStatus(const QString &key);
     void commitRelation(const QString &key);
     void openAddress(const QString &key);
-    void nameEdited();
     void loadName();
-    void loadNotes();
-    void commitNotes();
     void updateTitle();
     void addTag();
     void removeTag();
@@ -187,12 +184,8 @@ private:
     // The items a relation's choices stand for, by key, in the order of its entries.
     QHash<QString, QVector<qlry::ObjectRef>> m_relationChoices;
 
-    std::shared_ptr<qlry::TextStorage> m_notesStorage;
-    std::unique_ptr<qlry::TextStorageMirror> m_notesMirror;
-    bool m_loadingNotes = false;
-    bool m_notesEdited = false;
-    // Notes that are there but cannot be read are shown as such and never overwritten.
-    bool m_notesUnreadable = false;
+    QLRYtypingUndoGroup *m_typing = nullptr;
+    QLRYnotesField *m_notes = nullptr;
     // Set while the editor itself writes to the item, so its own edit is not loaded back.
     int m_writing = 0;
     bool m_windowLoaded = false;

@@ -3,6 +3,8 @@
 #include "projectwindow/qlryitemcolumns.h"
 #include "projectwindow/qlryrowmoves.h"
 
+#include "controls/qlrykeynavtableview.h"
+
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrybasemodel.h"
@@ -18,6 +20,8 @@
 #include <QMimeData>
 #include <QTimer>
 #include <QUuid>
+
+#include <algorithm>
 
 using qlry::Value;
 
@@ -95,10 +99,7 @@ void QLRYfilteringArrayController::unbind()
 
 std::shared_ptr<QLRYcustomObjectContainer> QLRYfilteringArrayController::contentView() const
 {
-    std::shared_ptr<QLRYcustomObjectContainer> root = m_view;
-    for (int depth = 0; root && root->isFilterSet() && depth < 64; ++depth)
-        root = root->sourceContainer();
-    return root;
+    return m_view ? m_view->rootContainer() : nullptr;
 }
 
 QString QLRYfilteringArrayController::objectClassName() const
@@ -122,10 +123,11 @@ void QLRYfilteringArrayController::setColumnKeys(const QStringList &keys)
 
 QStringList QLRYfilteringArrayController::reportedKeys() const
 {
-    // The columns, and what the detail area of the selected item shows. The modification date
-    // changes with every edit, which refreshes the whole row anyway.
+    // The columns, and what the detail area of the selected item shows. A key path (a
+    // chapter's words) is not watched: its edits move the modification date, which refreshes
+    // the whole row.
     QStringList keys = m_columnKeys;
-    keys.removeAll(QStringLiteral("lastModifiedDate"));
+    keys.removeIf([](const QString &key) { return key.contains(QLatin1Char('.')); });
     for (const QString &key : {QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("notes"),
                                QStringLiteral("tags")})
         if (!keys.contains(key))
@@ -191,6 +193,12 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
     const qlry::ValueList remembered = selectedObjects();
     const int firstSelected = selectionIndex();
     qlry::ValueList arranged = m_evaluator->arrangedItems();
+    if (const qlry::ObjectRef held = m_heldObj.lock(); held && m_rowOf.contains(held.get())
+                                                       && m_evaluator->contentContains(held.get())) {
+        const Value entry(held);
+        if (!std::any_of(arranged.cbegin(), arranged.cend(), [&](const Value &item) { return item.isIdenticalTo(entry); }))
+            arranged.insert(qBound(0, m_rowOf.value(held.get()), int(arranged.size())), entry);
+    }
     if (m_newObj && m_evaluator->contentContains(m_newObj.get())) {
         const Value entry(m_newObj);
         bool shown = false;
@@ -221,6 +229,16 @@ void QLRYfilteringArrayController::arrange(SelectionRule rule)
         emit arrangedObjectsChanged();
     if (changed || selectionIndexes() != rowsBefore)
         emit selectionIndexesChanged();
+}
+
+void QLRYfilteringArrayController::setHeldObject(const qlry::ObjectRef &item)
+{
+    const qlry::ObjectRef before = m_heldObj.lock();
+    if (before == item)
+        return;
+    m_heldObj = item;
+    if (before)
+        arrange(SelectionRule::Keep);
 }
 
 void QLRYfilteringArrayController::rebuildRowIndex()
@@ -525,7 +543,7 @@ QVariant QLRYfilteringArrayController::data(const QModelIndex &index, int role) 
     const QString &key = m_columnKeys.at(index.column());
     auto valueOf = [&item](const QString &k) {
         try {
-            return item->valueForKey(k);
+            return k.contains(QLatin1Char('.')) ? item->valueForKeyPath(k) : item->valueForKey(k);
         } catch (const qlry::ProgrammingError &) {
             return Value();
         }
@@ -534,15 +552,10 @@ QVariant QLRYfilteringArrayController::data(const QModelIndex &index, int role) 
     case Qt::DisplayRole:
     case Qt::EditRole:
         return QLRYitemColumns::displayText(valueOf(key));
-    case Qt::BackgroundRole: {
-        const QString status = valueOf(QStringLiteral("status")).toString();
-        if (status.isEmpty())
-            return QVariant();
-        QColor color = ColorForColorName::colorForColorName(ColorForColorName::colorNameForStatus(status));
-        if (!color.isValid() || color.alpha() == 0)
-            return QVariant();
-        color.setAlphaF(0.35f);
-        return color;
+    case QLRYkeyNavTableView::StatusRole: {
+        // The table tints the row with the status's colour.
+        const Value status = valueOf(QStringLiteral("status"));
+        return status.isString() ? QVariant(status.toString()) : QVariant();
     }
     default:
         return QVariant();

@@ -65,6 +65,11 @@ public:
     void setSelectionIndexes(const QVector<int> &rows);
     void setSelectedObjects(const qlry::ValueList &items);
 
+    // The item being typed into in the detail area keeps its row while it is held, even when the
+    // edit takes it out of the conditions or the search; letting go arranges the list again.
+    void setHeldObject(const qlry::ObjectRef &item);
+    qlry::ObjectRef heldObject() const { return m_heldObj.lock(); }
+
     // A new item of the list's kind, remembered so that the next arrangement shows it.
     qlry::ObjectRef newObject();
     // Inserts into the bound list right after the arranged row at the index (after the first
@@ -126,6 +131,7 @@ private:
     QHash<const qlry::Object *, int> m_rowOf;
     QItemSelectionModel *m_selection = nullptr;
     qlry::ObjectRef m_newObj;
+    std::weak_ptr<qlry::Object> m_heldObj;
     int m_newObjInsertionIndex = -1;
     bool m_contentChangedPending = false;
     int m_settingData = 0;

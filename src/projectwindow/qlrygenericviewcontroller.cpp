@@ -2,9 +2,12 @@
 
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlryitemcolumns.h"
+#include "projectwindow/qlrynotesfield.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlrytagsmodel.h"
+#include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/qlryspellchecking.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrysplitviewlayout.h"
@@ -18,7 +21,6 @@
 #include "model/items/filteroperatornames.h"
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
-#include "model/items/notesdata.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 #include "model/items/qlryfilter.h"
@@ -28,12 +30,10 @@
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/programmingerror.h"
-#include "platform/richtext/textstorage.h"
-#include "platform/richtext/textstoragemirror.h"
-#include "platform/rtf/rtfd.h"
 #include "platform/userdefaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -109,13 +109,18 @@ void QLRYgenericViewController::setChapterEditorFactory(ItemEditorFactory factor
     chapterEditorFactory() = std::move(factory);
 }
 
+bool QLRYgenericViewController::hasChapterEditorFactory()
+{
+    return bool(chapterEditorFactory());
+}
+
 QLRYgenericViewController::QLRYgenericViewController(QLRYprojectDocument *document, const QString &layoutName,
                                                      QObject *parent)
     : QObject(parent), m_document(document), m_layoutName(layoutName),
       m_arrayController(new QLRYfilteringArrayController(this)), m_tagsModel(new QLRYtagsModel(this)),
-      m_notesStorage(std::make_shared<qlry::TextStorage>()),
-      m_notesMirror(std::make_unique<qlry::TextStorageMirror>())
+      m_typing(new QLRYtypingUndoGroup(this))
 {
+    m_typing->setDocument(document);
     buildViews();
     connect(m_arrayController, &QLRYfilteringArrayController::selectionIndexesChanged, this,
             &QLRYgenericViewController::selectionDidChange);
@@ -126,11 +131,16 @@ QLRYgenericViewController::QLRYgenericViewController(QLRYprojectDocument *docume
     });
     connect(m_tagsModel, &QLRYtagsModel::tagRenamed, this, &QLRYgenericViewController::tagRenamed);
     updateCounterButton();
+    if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance()))
+        connect(app, &QApplication::focusChanged, this,
+                [this](QWidget *, QWidget *now) { focusChanged(now); });
 }
 
 QLRYgenericViewController::~QLRYgenericViewController()
 {
-    // The notes view shows the mirror's document: it goes before the mirror does.
+    // The notes field lets go of its view first; then the views go.
+    delete m_notes;
+    m_notes = nullptr;
     delete m_mdView.data();
     delete m_mainView.data();
     delete m_statusbarView.data();
@@ -178,7 +188,8 @@ void QLRYgenericViewController::buildViews()
     m_nameField = new QLineEdit(m_mdView);
     m_nameField->setObjectName(QStringLiteral("nameTextField"));
     nameLabel->setBuddy(m_nameField);
-    connect(m_nameField, &QLineEdit::editingFinished, this, &QLRYgenericViewController::nameEdited);
+    connect(m_nameField, &QLineEdit::textEdited, this, &QLRYgenericViewController::nameTyped);
+    m_typing->watchField(m_nameField);
     m_tagsTable = new QTableView(m_mdView);
     m_tagsTable->setObjectName(QStringLiteral("tagsTable"));
     m_tagsTable->setModel(m_tagsModel);
@@ -205,13 +216,8 @@ void QLRYgenericViewController::buildViews()
     m_notesView = new QTextEdit(m_mdView);
     m_notesView->setObjectName(QStringLiteral("notesTextView"));
     m_notesView->setAcceptRichText(true);
-    m_notesMirror->attach(m_notesStorage.get());
-    m_notesView->setDocument(m_notesMirror->document());
-    m_notesView->installEventFilter(this);
-    connect(m_notesMirror->document(), &QTextDocument::contentsChanged, this, [this] {
-        if (!m_loadingNotes)
-            m_notesEdited = true;
-    });
+    m_notes = new QLRYnotesField(m_notesView, m_typing, this);
+    QLRYspellChecking::attach(m_notesView, m_document);
     md->addLayout(fields);
     md->addWidget(m_notesView, 1);
 
@@ -291,73 +297,43 @@ void QLRYgenericViewController::selectionDidChange()
 void QLRYgenericViewController::loadSelectedItem()
 {
     const qlry::ObjectRef item = shownItem();
-    if (item == m_notesItem && item)
+    if (item == m_detailItem && item)
         return;
     commitEditing();
-    m_notesItem = item;
+    m_typing->endVisit();
+    m_detailItem = item;
+    if (m_detailItem && m_mdView && m_mdView->isAncestorOf(QApplication::focusWidget()))
+        m_arrayController->setHeldObject(m_detailItem);
     m_tagsModel->setItem(item);
-    m_loadingNotes = true;
-    const std::optional<qlry::AttributedString> notes
-            = QLRYnotesAttributedString(item ? item->valueForKey(QStringLiteral("notes")) : Value());
-    m_notesUnreadable = !notes;
-    m_notesStorage->setAttributedString(notes.value_or(qlry::AttributedString()));
-    m_loadingNotes = false;
-    m_notesEdited = false;
+    m_notes->setItem(item);
     m_nameField->setText(item ? itemName(item) : QString());
     m_nameField->setEnabled(bool(item));
-    // Notes that cannot be read are kept as they are: an edit here would replace them.
-    m_notesView->setReadOnly(!item || m_notesUnreadable);
-    m_notesView->setPlaceholderText(m_notesUnreadable ? qlry::localizedString(QStringLiteral("These notes cannot be read."),
-                                                                              QStringLiteral("These notes cannot be read."))
-                                                      : QString());
     m_tagsTable->setEnabled(bool(item));
     restoreNotesSelection();
 }
 
-void QLRYgenericViewController::commitEditing()
+void QLRYgenericViewController::commitEditing() {}
+
+void QLRYgenericViewController::nameTyped()
 {
-    if (!m_notesEdited || !m_notesItem || m_notesUnreadable)
-        return;
-    m_notesEdited = false;
-    const QByteArray data = qlry::writeRtfd(m_notesStorage->attributedString());
-    const qlry::ObjectRef item = m_notesItem;
-    item->setValueForKey(Value(data), QStringLiteral("notes"));
+    m_typing->writeText(m_detailItem, QStringLiteral("name"), m_nameField);
 }
 
-void QLRYgenericViewController::nameEdited()
+void QLRYgenericViewController::focusChanged(QWidget *now)
 {
-    auto item = std::dynamic_pointer_cast<QLRYbaseModel>(shownItem());
-    if (!item)
-        return;
-    const QString name = m_nameField->text();
-    if (name == itemName(item))
-        return;
-    if (const qlry::Result<void> valid = item->validateValueForKey(Value(name), QStringLiteral("name")); !valid) {
-        m_nameField->setText(itemName(item));
-        qlry::presentAlert(QStringLiteral("Alert"), valid.error().description, QStringLiteral("OK"));
-        return;
-    }
-    item->setValueForKey(Value(name), QStringLiteral("name"));
+    // The item typed into keeps its row until the writer leaves its fields.
+    const bool inDetail = now && m_mdView && m_mdView->isAncestorOf(now);
+    m_arrayController->setHeldObject(inDetail ? m_detailItem : nullptr);
 }
 
 void QLRYgenericViewController::itemValueChanged(const qlry::Object *item, const QString &key)
 {
-    if (!m_notesItem || item != m_notesItem.get())
+    if (!m_detailItem || item != m_detailItem.get() || m_typing->isWriting())
         return;
-    if (key == QLatin1String("name") && !m_nameField->hasFocus())
-        m_nameField->setText(itemName(m_notesItem));
-    else if (key == QLatin1String("notes") && !m_notesEdited) {
-        // Changed elsewhere (an undo): show it anew.
-        m_notesItem.reset();
-        loadSelectedItem();
-    }
-}
-
-bool QLRYgenericViewController::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_notesView && event->type() == QEvent::FocusOut)
-        commitEditing();
-    return QObject::eventFilter(watched, event);
+    if (key == QLatin1String("name"))
+        QLRYtypingUndoGroup::showText(m_nameField, itemName(m_detailItem));
+    else if (key == QLatin1String("notes"))
+        m_notes->itemNotesChanged();
 }
 
 QString QLRYgenericViewController::itemName(const qlry::ObjectRef &item) const
@@ -741,13 +717,16 @@ void QLRYgenericViewController::restoreMainTableSelection()
 {
     m_viewHasFinishedLoading = true;
     const qlry::ListRef stored = qlry::UserDefaults::standard().objectForKey(mainTableSelectionKey()).toList();
-    if (!stored || stored->isEmpty())
-        return;
     QVector<int> rows;
-    for (const Value &entry : *stored)
-        rows.append(entry.toInt());
+    if (stored)
+        for (const Value &entry : *stored)
+            rows.append(entry.toInt());
     std::sort(rows.begin(), rows.end());
-    if (rows.last() >= m_arrayController->rowCount() || rows.first() < 0)
+    // What was selected last time, else the first row: a list never opens with nothing to show
+    // in its detail area.
+    if (rows.isEmpty() || rows.last() >= m_arrayController->rowCount() || rows.first() < 0)
+        rows = {0};
+    if (m_arrayController->rowCount() == 0)
         return;
     m_arrayController->setSelectionIndexes(rows);
     m_mainTable->scrollTo(m_arrayController->index(rows.first(), 0));
@@ -766,7 +745,7 @@ void QLRYgenericViewController::restoreNotesSelection()
     const qlry::ObjectRef item = shownItem();
     if (!m_notesView || !item || itemName(item).isEmpty() || documentName().isEmpty())
         return;
-    QLRYtextSelectionDefaults::restoreSelection(*m_notesView, notesSelectionKey(), m_notesStorage->length());
+    QLRYtextSelectionDefaults::restoreSelection(*m_notesView, notesSelectionKey(), m_notes->length());
 }
 
 void QLRYgenericViewController::saveSplitterPosition()

@@ -23,14 +23,14 @@ class QTextEdit;
 class QLRYcustomObjectContainer;
 class QLRYfilteringArrayController;
 class QLRYkeyNavTableView;
+class QLRYnotesField;
+class QLRYtypingUndoGroup;
 class QLRYstatusbarButton;
 class QLRYtagsModel;
 
 namespace qlry {
 struct CommandState;
 class DocumentWindowController;
-class TextStorage;
-class TextStorageMirror;
 } // namespace qlry
 
 // Shows one view of the project: the table of its items (main area), the name, tags and notes
@@ -48,6 +48,7 @@ public:
     // Opens a chapter in a chapter editor; the chapter editor layer installs it. Without one,
     // chapters are edited in the chapter list's preview only.
     static void setChapterEditorFactory(ItemEditorFactory factory);
+    static bool hasChapterEditorFactory();
 
     // The list controller of a kind, by its class name ("QLRYsceneViewController"); an unknown
     // name makes the generic one. The controller is awake: its kind's wiring is done.
@@ -120,8 +121,10 @@ public:
     void restoreNotesSelection();
     void saveSplitterPosition();
     void restoreSplitterPosition();
-    // Writes the notes being edited to the selected item.
-    void commitEditing();
+    // Hands what a field of the detail area still holds to the item (typing goes in as it is
+    // typed; a date being written does not until it is complete). Kinds with such fields add
+    // theirs; overrides call the base.
+    virtual void commitEditing();
 
     QString counterTitle() const;
     void updateCounterButton();
@@ -154,7 +157,6 @@ protected:
     // with the name, bound to the command, with the item as data (itemOfArgument reads it).
     static void updateItemsMenu(QMenu *menu, const qlry::ValueList &items, const QString &command);
     static qlry::ObjectRef itemOfArgument(const QVariant &argument);
-    bool eventFilter(QObject *watched, QEvent *event) override;
 
     // The detail area's column of fields (name, tags) and its row (fields, notes), and the
     // status bar's row, for the kinds to add to.
@@ -162,11 +164,14 @@ protected:
     QHBoxLayout *detailLayout() const { return m_detailLayout; }
     QHBoxLayout *statusbarLayout() const { return m_statusbarLayout; }
     qlry::ObjectRef shownItem() const;
+    // Writes typed text to the item, one undo step per visit of the field.
+    QLRYtypingUndoGroup *typing() const { return m_typing; }
 
 private:
     void buildViews();
     void loadSelectedItem();
-    void nameEdited();
+    void nameTyped();
+    void focusChanged(QWidget *now);
     void itemValueChanged(const qlry::Object *item, const QString &key);
     void tagRenamed(const qlry::DictionaryRef &tag);
     void setFirstResponderOnInsert();
@@ -196,12 +201,9 @@ private:
     QPointer<QMenu> m_tagsMenu;
     QPointer<QMenu> m_statusMenu;
 
-    std::shared_ptr<qlry::TextStorage> m_notesStorage;
-    std::unique_ptr<qlry::TextStorageMirror> m_notesMirror;
-    qlry::ObjectRef m_notesItem; // the item whose notes the editor shows
-    bool m_loadingNotes = false;
-    bool m_notesEdited = false;
-    bool m_notesUnreadable = false;
+    QLRYtypingUndoGroup *m_typing = nullptr;
+    QLRYnotesField *m_notes = nullptr;
+    qlry::ObjectRef m_detailItem; // the item the detail area shows
 
     bool m_viewHasFinishedLoading = false;
     bool m_filtersAreApplying = false;

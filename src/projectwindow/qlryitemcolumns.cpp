@@ -1,12 +1,13 @@
 #include "projectwindow/qlryitemcolumns.h"
 
+#include "projectwindow/qlrystorydates.h"
+
 #include "model/items/qlrybasemodel.h"
 
 #include "platform/dictionary.h"
 #include "platform/list.h"
 #include "platform/localization.h"
 
-#include <QLocale>
 
 namespace QLRYitemColumns {
 
@@ -18,6 +19,9 @@ QStringList keysForClassName(const QString &className)
     if (className == QLatin1String("QLRYsubmission"))
         return {QStringLiteral("name"), QStringLiteral("agency"), QStringLiteral("dateSubmitted"),
                 QStringLiteral("response"), QStringLiteral("status")};
+    if (className == QLatin1String("QLRYchapter"))
+        return {QStringLiteral("name"), QStringLiteral("status"), wordCountKey, QStringLiteral("tags"),
+                QStringLiteral("lastModifiedDate")};
     return {QStringLiteral("name"), QStringLiteral("status"), QStringLiteral("tags"),
             QStringLiteral("lastModifiedDate")};
 }
@@ -36,6 +40,7 @@ QString titleForKey(const QString &key)
             {QStringLiteral("agency"), QStringLiteral("Agency")},
             {QStringLiteral("dateSubmitted"), QStringLiteral("Submitted")},
             {QStringLiteral("response"), QStringLiteral("Response")},
+            {wordCountKey, QStringLiteral("Words")},
     };
     const QString title = titles.value(key, key);
     return qlry::localizedString(title, title);
@@ -51,9 +56,9 @@ QString displayText(const qlry::Value &value)
         return value.toString();
     case qlry::Value::Kind::Date: {
         // A date of the story shows its day; the bookkeeping dates show their time too.
-        const QDateTime date = value.toDate().toLocalTime();
-        return date.time() == QTime(0, 0) ? QLocale().toString(date.date(), QLocale::ShortFormat)
-                                          : QLocale().toString(date, QLocale::ShortFormat);
+        const QDateTime date = value.toDate();
+        return date.toLocalTime().time() == QTime(0, 0) ? QLRYstoryDates::text(date)
+                                                        : QLRYstoryDates::textWithTime(date);
     }
     case qlry::Value::Kind::Bool:
     case qlry::Value::Kind::Integer:
@@ -84,7 +89,8 @@ bool isEditableKey(const QString &className, const QString &key)
     static const QStringList dates = {QStringLiteral("lastModifiedDate"), QStringLiteral("creationDate"),
                                       QStringLiteral("startDate"), QStringLiteral("endDate"),
                                       QStringLiteral("dateSubmitted")};
-    return key != QLatin1String("tags") && key != QLatin1String("notes") && !dates.contains(key);
+    return key != QLatin1String("tags") && key != QLatin1String("notes") && !key.contains(QLatin1Char('.'))
+           && !dates.contains(key);
 }
 
 } // namespace QLRYitemColumns

@@ -1,5 +1,6 @@
 #include "projectwindow/qlryprojectwc.h"
 
+#include "projectwindow/qlrychapterviewcontroller.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryoutlinepasteboard.h"
@@ -13,13 +14,17 @@
 #include "controls/commandnames.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrydocumentpanels.h"
+#include "controls/qlrygradientselectiondelegate.h"
 #include "controls/qlryimages.h"
 #include "controls/qlrykeynavtableview.h"
+#include "controls/qlrypendingedits.h"
 
 #include "document/documentcontroller.h"
+#include "document/qlryeditorwindowcontroller.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/items/modelformat.h"
+#include "model/items/qlrychapter.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 
@@ -38,11 +43,12 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QProgressBar>
 #include <QPushButton>
 #include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using qlry::Value;
 namespace Cmd = QLRYprojectCommands;
@@ -112,7 +118,40 @@ const QStringList &handledCommands()
     return commands;
 }
 
+QLRYprojectWC::PrintHandler &printHandler()
+{
+    static QLRYprojectWC::PrintHandler handler;
+    return handler;
+}
+
 } // namespace
+
+void QLRYprojectWC::setPrintHandler(PrintHandler handler)
+{
+    printHandler() = std::move(handler);
+}
+
+bool QLRYprojectWC::canPrint() const
+{
+    QLRYgenericViewController *controller = activeViewController();
+    if (!printHandler() || !controller || !controller->printView())
+        return false;
+    if (auto *chapters = qobject_cast<QLRYchapterViewController *>(controller))
+        return chapters->lastSelectedChapter() && chapters->lastSelectedChapter()->text();
+    return true;
+}
+
+bool QLRYprojectWC::printShowingPrintPanel(bool flag)
+{
+    commitEditing();
+    return canPrint() && printHandler()(*this, flag, false);
+}
+
+bool QLRYprojectWC::printPreview()
+{
+    commitEditing();
+    return canPrint() && printHandler()(*this, true, true);
+}
 
 void QLRYprojectWC::setRemoveViewAnswerForTesting(std::optional<bool> answer)
 {
@@ -125,13 +164,10 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     m_windowObject = m_window;
     m_window->setObjectName(QStringLiteral("qlryprojDoc"));
     m_ui->setupUi(m_window);
-    m_window->setWindowTitle(document.displayName() + QStringLiteral("[*]"));
+    m_window->setWindowTitle(windowTitle());
     m_window->setWindowModified(document.isDocumentEdited());
     connect(&document, &qlry::Document::editedChanged, m_window, &QWidget::setWindowModified);
-    connect(&document, &qlry::Document::filePathChanged, m_window, [this] {
-        if (m_doc)
-            m_window->setWindowTitle(m_doc->displayName() + QStringLiteral("[*]"));
-    });
+    connect(&document, &qlry::Document::filePathChanged, m_window, [this] { m_window->setWindowTitle(windowTitle()); });
     m_window->installEventFilter(this);
     qlry::CommandTarget::setTargetForWidget(m_window, this);
     qlry::ApplicationMenuBar::install(m_window);
@@ -147,6 +183,7 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     m_viewsModel = new QLRYviewsListModel(&document, this);
     m_ui->viewsTable->setModel(m_viewsModel);
     m_ui->viewsTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_ui->viewsTable->setItemDelegate(new QLRYgradientSelectionDelegate(m_ui->viewsTable));
     connect(m_ui->viewsTable->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             &QLRYprojectWC::viewsSelectionChanged);
     connect(m_ui->viewsTable, &QAbstractItemView::doubleClicked, this, [this] { editSmartView(); });
@@ -155,11 +192,16 @@ QLRYprojectWC::QLRYprojectWC(QLRYprojectDocument &document) : m_doc(&document), 
     });
     buildViewsActionMenu();
     restoreFrame();
+    m_viewsObserver = std::make_unique<qlry::FunctionObserver>(
+            [this](const QString &, qlry::Object *, const qlry::KeyValueChange &change) { viewsChanged(change); });
+    document.addObserver(m_viewsObserver.get(), QStringLiteral("customObjects"), qlry::ObservePrior);
+    connect(&document, &qlry::Document::didRevert, this, &QLRYprojectWC::showReplacedViews);
     windowDidLoad();
 }
 
 QLRYprojectWC::~QLRYprojectWC()
 {
+    m_viewsObserver.reset();
     // The lists' views sit in the window's boxes: they go first, then the window.
     const auto controllers = m_loadedViews.values();
     m_loadedViews.clear();
@@ -224,6 +266,24 @@ void QLRYprojectWC::closeWindow()
     m_window->deleteLater();
 }
 
+void QLRYprojectWC::commitEditing()
+{
+    QLRYpendingEdits::commitOpenEditor(m_window);
+    if (QLRYgenericViewController *controller = activeViewController())
+        controller->commitEditing();
+    if (m_smartViewWC)
+        m_smartViewWC->commitEditing();
+}
+
+QString QLRYprojectWC::windowTitle() const
+{
+    if (!m_doc)
+        return QString();
+    // A project open elsewhere says so: its changes go only to a file of another name.
+    const QString readOnly = qlry::localizedString(QStringLiteral(" (Read-Only)"), QStringLiteral(" (Read-Only)"));
+    return m_doc->displayName() + (m_doc->isReadOnly() ? readOnly : QString()) + QStringLiteral("[*]");
+}
+
 QString QLRYprojectWC::frameKey() const
 {
     return m_doc && !m_doc->filePath().isEmpty() ? QLRYformat(QStringLiteral("%@.frame"), {m_doc->filePath()}) : QString();
@@ -269,6 +329,7 @@ bool QLRYprojectWC::eventFilter(QObject *watched, QEvent *event)
     // Compared as plain objects: events also arrive while the window is being destroyed.
     if (event->type() == QEvent::Close && watched == m_windowObject && !m_closing) {
         windowWillClose();
+        // confirmClose has every window of the document commit before it asks.
         if (m_doc && !QLRYdocumentPanels::confirmClose(m_window, *m_doc)) {
             event->ignore();
             return true;
@@ -425,6 +486,67 @@ void QLRYprojectWC::switchToView(const QString &requested)
     emit activeViewChanged(name);
 }
 
+void QLRYprojectWC::viewsChanged(const qlry::KeyValueChange &change)
+{
+    if (change.kind == qlry::ChangeKind::Setting) {
+        if (change.isPrior) {
+            // The lists of the old views go before the views list shows the new ones.
+            if (!m_replacedViewName)
+                m_replacedViewName = activeViewName();
+            m_switching = true;
+            dropLoadedViews();
+            showControllerViews(nullptr);
+        } else {
+            m_switching = false;
+            // A replacement that is no revert shows once the event is over.
+            QMetaObject::invokeMethod(this, &QLRYprojectWC::showReplacedViews, Qt::QueuedConnection);
+        }
+        return;
+    }
+    if (change.isPrior || change.kind != qlry::ChangeKind::Removal || !m_doc)
+        return;
+    // A view that went takes its list along.
+    const auto views = m_doc->customObjectsList();
+    for (auto it = m_loadedViews.begin(); it != m_loadedViews.end();) {
+        const bool kept = std::any_of(views.cbegin(), views.cend(), [&](const auto &view) { return view.get() == it.key(); });
+        if (kept) {
+            ++it;
+            continue;
+        }
+        QLRYgenericViewController *controller = it.value();
+        it = m_loadedViews.erase(it);
+        controller->arrayController()->unbind();
+        controller->deleteLater();
+    }
+}
+
+void QLRYprojectWC::dropLoadedViews()
+{
+    const auto controllers = m_loadedViews.values();
+    m_loadedViews.clear();
+    m_activeView.reset();
+    for (QLRYgenericViewController *controller : controllers) {
+        controller->arrayController()->unbind();
+        delete controller;
+    }
+}
+
+void QLRYprojectWC::showReplacedViews()
+{
+    if (!m_replacedViewName || !m_doc)
+        return;
+    const QString name = *std::exchange(m_replacedViewName, std::nullopt);
+    // Editors of the old items edit nothing any more.
+    const auto controllers = m_doc->windowControllers();
+    for (const auto &controller : controllers)
+        if (dynamic_cast<QLRYeditorWindowController *>(controller.get())) {
+            controller->closeWindow();
+            m_doc->removeWindowController(controller.get());
+        }
+    m_activeViewName.clear();
+    switchToView(name);
+}
+
 void QLRYprojectWC::showControllerViews(QLRYgenericViewController *controller)
 {
     struct Box {
@@ -504,8 +626,10 @@ void QLRYprojectWC::addSmartView()
     // A smart view without a source would have no kind and show nothing: it starts over the
     // view that is shown (or what a shown smart view looks at); the editor can change it.
     std::shared_ptr<QLRYcustomObjectContainer> source = selectedView();
-    while (source && source->isFilterSet())
-        source = source->sourceContainer();
+    if (source)
+        source = source->rootContainer();
+    if (source && source->isFilterSet())
+        source = nullptr;
     if (!source)
         for (const auto &candidate : m_doc->customObjectsList())
             if (!candidate->isFilterSet()) {
@@ -789,21 +913,7 @@ void QLRYprojectWC::createToolbar()
             action->setText(localized(QStringLiteral("Search")));
             m_toolbarItems.insert(identifier, action);
         } else if (identifier == QLatin1String("progressMeterItem")) {
-            m_progressMeterView = new QWidget(m_toolbar);
-            m_progressMeterView->setObjectName(QStringLiteral("progressMeterView"));
-            auto *layout = new QVBoxLayout(m_progressMeterView);
-            layout->setContentsMargins(4, 0, 4, 0);
-            auto *meter = new QProgressBar(m_progressMeterView);
-            meter->setObjectName(QStringLiteral("progressMeter"));
-            meter->setFixedWidth(120);
-            meter->setRange(0, 100);
-            meter->setValue(0);
-            meter->setTextVisible(false);
-            layout->addWidget(meter);
-            QAction *action = m_toolbar->addWidget(m_progressMeterView);
-            action->setObjectName(identifier);
-            action->setText(localized(QStringLiteral("Progress Meter")));
-            m_toolbarItems.insert(identifier, action);
+            // The place of the progress meter: nothing shows there until the meter exists.
         } else if (QAction *action = makeToolbarItem(identifier)) {
             m_toolbar->addAction(action);
             m_toolbarItems.insert(identifier, action);
@@ -838,11 +948,15 @@ bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state
         state.enabled = controller && controller->respondsToCommand(id);
         return true;
     }
+    if (id == qlry::Commands::PrintDocument || id == qlry::Commands::PrintPreview) {
+        state.enabled = canPrint();
+        return true;
+    }
     if (id == qlry::Commands::Paste) {
         state.enabled = QLRYoutlinePasteboard::offersItems(QApplication::clipboard()->mimeData());
         return true;
     }
-    if (id == qlry::Commands::Cut || id == qlry::Commands::Copy || id == Cmd::addTag) {
+    if (id == qlry::Commands::Cut || id == qlry::Commands::Copy || id == qlry::Commands::Delete || id == Cmd::addTag) {
         state.enabled = activeTableHasSelection();
         return true;
     }
@@ -876,6 +990,8 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
         deleteItem();
     else if (id == qlry::Commands::Copy)
         copy();
+    else if (id == qlry::Commands::Delete)
+        deleteItem();
     else if (id == qlry::Commands::Cut)
         cut();
     else if (id == qlry::Commands::Paste)
@@ -896,6 +1012,10 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
         removeView();
     else if (id == Cmd::doNothingAction)
         ;
+    else if (id == qlry::Commands::PrintDocument)
+        printShowingPrintPanel(true);
+    else if (id == qlry::Commands::PrintPreview)
+        printPreview();
     else if (handledCommands().contains(id) || id == Cmd::wordCount || id == Cmd::wordFrequency
              || id == Cmd::exportChapters || id == Cmd::editChapters || id == Cmd::setTextStatus)
         return forwardToActiveController(id, argument);

@@ -15,6 +15,7 @@
 #include <QStringList>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -53,6 +54,9 @@ public:
     qlry::Document *document() const override;
     void showWindow() override;
     void closeWindow() override;
+    // Hands over the cell being typed in and whatever the list shown and the smart view editor
+    // still hold; everything typed elsewhere is in the items already.
+    void commitEditing() override;
 
     // qlry::CommandTarget
     bool validateCommand(const QString &id, qlry::CommandState &state) override;
@@ -60,6 +64,8 @@ public:
     bool performCommandWithArgument(const QString &id, const QVariant &argument) override;
 
     QMainWindow *window() const;
+    // The project's name, marked when it is read-only, and the place of the edited mark.
+    QString windowTitle() const;
     QLRYprojectDocument *doc() const { return m_doc; }
 
     // Views.
@@ -120,6 +126,17 @@ public:
     QLRYsmartViewWC *smartViewWC() const { return m_smartViewWC.get(); }
     void setSmartViewWC(std::unique_ptr<QLRYsmartViewWC> editor);
 
+    // Printing. The print layer installs the handler (so that the lists do not link printing):
+    // it prints the active list's print view (the chapter text in the chapter list, the item
+    // table in every other list) as a sheet on the window, with the print dialog when asked
+    // (or Qt's preview instead), and answers whether pages were printed.
+    using PrintHandler = std::function<bool(QLRYprojectWC &window, bool showPrintPanel, bool preview)>;
+    static void setPrintHandler(PrintHandler handler);
+    // Whether the list shown has something to print (a chapter list needs a chapter shown).
+    bool canPrint() const;
+    bool printShowingPrintPanel(bool flag);
+    bool printPreview();
+
     // Answers the remove-view alert instead of asking (tests; true: "Yes").
     static void setRemoveViewAnswerForTesting(std::optional<bool> answer);
 
@@ -140,6 +157,11 @@ private:
     bool forwardToActiveController(const QString &id, const QVariant &argument);
     bool activeTableHasSelection() const;
     void selectViewRow(int row);
+    // The document's views were replaced (revert): the lists of the old ones go at once, and the
+    // window shows the new ones, on the view it showed, once they belong to the document.
+    void viewsChanged(const qlry::KeyValueChange &change);
+    void dropLoadedViews();
+    void showReplacedViews();
     void restoreFrame();
     void saveFrame();
 
@@ -156,9 +178,11 @@ private:
     QHash<QString, QString> m_toolbarImages;
     QPointer<QLineEdit> m_searchField;
     QPointer<QWidget> m_searchView;
-    QPointer<QWidget> m_progressMeterView;
     QPointer<QMenu> m_viewsActionMenu;
     bool m_switching = false;
+    std::unique_ptr<qlry::FunctionObserver> m_viewsObserver;
+    // The view shown while the document's views are being replaced, until the new ones show.
+    std::optional<QString> m_replacedViewName;
     bool m_closing = false;
     std::unique_ptr<QLRYviewEditorWC> m_viewEditorWC;
     std::unique_ptr<QLRYsmartViewWC> m_smartViewWC;

@@ -6,6 +6,7 @@
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlryscenetabledelegate.h"
+#include "projectwindow/qlrystorydates.h"
 #include "ui_scenesView.h"
 
 #include "controls/commandrouter.h"
@@ -26,6 +27,7 @@
 #include <QHBoxLayout>
 #include <QItemSelectionModel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMenu>
 #include <QRegularExpression>
 #include <QStringListModel>
@@ -114,7 +116,7 @@ QLRYsceneViewController::QLRYsceneViewController(QLRYprojectDocument *document, 
       })
 {
     // The picker's lead entry; named directly, so that no list re-filters for it.
-    m_allActorsEntry->setName(Value(QStringLiteral("All Actors")));
+    m_allActorsEntry->setName(Value(qlry::localizedString(QStringLiteral("All Actors"), QStringLiteral("All Actors"))));
 
     m_sceneFields = new QWidget(mdView());
     m_ui->setupUi(m_sceneFields);
@@ -150,7 +152,10 @@ QLRYsceneViewController::QLRYsceneViewController(QLRYprojectDocument *document, 
     connect(this, &QLRYsceneViewController::actorListChanged, this, &QLRYsceneViewController::reloadActorPicker);
     connect(this, &QLRYsceneViewController::datesChanged, this, &QLRYsceneViewController::reloadDateCompleters);
 
+    // A date in the writer's own form shows how to write one.
+    const QString example = QLocale().toString(QDate(1890, 3, 14), QLRYstoryDates::displayFormat());
     for (QLineEdit *field : {m_ui->startDateField, m_ui->endDateField}) {
+        field->setPlaceholderText(example);
         auto *completer = new QCompleter(new QStringListModel(field), field);
         completer->setCaseSensitivity(Qt::CaseInsensitive);
         field->setCompleter(completer);
@@ -423,25 +428,12 @@ qlry::ValueList QLRYsceneViewController::actorList() const
 
 QString QLRYsceneViewController::dateText(const QDateTime &date)
 {
-    return date.isValid() ? date.toLocalTime().toString(QStringLiteral("MM/dd/yy")) : QString();
+    return QLRYstoryDates::text(date);
 }
 
-QDateTime QLRYsceneViewController::dateFromText(const QString &text)
+QDateTime QLRYsceneViewController::dateFromText(const QString &text, const QDateTime &replaced)
 {
-    static const QRegularExpression form(QStringLiteral(R"(^\s*(\d{1,2})/(\d{1,2})/(\d{2}|\d{4})\s*$)"));
-    const QRegularExpressionMatch match = form.match(text);
-    if (!match.hasMatch())
-        return {};
-    int year = match.captured(3).toInt();
-    if (match.capturedLength(3) == 2) {
-        // Two-digit years name the century that puts them at most 20 years ahead of now.
-        const int latest = QDate::currentDate().year() + 20;
-        year += 2000;
-        if (year > latest)
-            year -= 100;
-    }
-    const QDate date(year, match.captured(1).toInt(), match.captured(2).toInt());
-    return date.isValid() ? QDateTime(date, QTime(0, 0)) : QDateTime();
+    return QLRYstoryDates::fromText(text, replaced);
 }
 
 QStringList QLRYsceneViewController::dates() const
@@ -624,7 +616,18 @@ void QLRYsceneViewController::statusChosen(int index)
         m_shownScene->setValueForKey(name.isEmpty() ? Value() : Value(name), statusKey);
 }
 
-void QLRYsceneViewController::dateEdited(const QString &key)
+void QLRYsceneViewController::commitEditing()
+{
+    QLRYgenericViewController::commitEditing();
+    // A date is read once it is written out: the one being typed is read now, when it is one
+    // already (an unfinished one is told about when the writer leaves the field).
+    if (m_ui->startDateField->hasFocus())
+        dateEdited(startDateKey, false);
+    else if (m_ui->endDateField->hasFocus())
+        dateEdited(endDateKey, false);
+}
+
+void QLRYsceneViewController::dateEdited(const QString &key, bool tellRefusal)
 {
     const std::shared_ptr<QLRYscene> scene = m_shownScene;
     if (m_loading || !scene)
@@ -639,13 +642,15 @@ void QLRYsceneViewController::dateEdited(const QString &key)
         scene->setValueForKey(Value(), key);
         return;
     }
-    QDateTime date = dateFromText(text);
+    QDateTime date = dateFromText(text, old);
     if (!date.isValid()) {
+        if (!tellRefusal)
+            return;
         field->setText(dateText(old));
+        const QString format = QLRYstoryDates::displayFormat();
         qlry::presentAlert(QStringLiteral("Alert"),
-                           qlry::localizedString(QStringLiteral("\"%1\" is not a date. Write it as month/day/year, "
-                                                                "for example 03/14/25."))
-                                   .arg(text),
+                           qlry::localizedString(QStringLiteral("\"%1\" is not a date. Write it as %2, for example %3."))
+                                   .arg(text, format, QLocale().toString(QDate(1890, 3, 14), format)),
                            QStringLiteral("OK"));
         return;
     }

@@ -47,6 +47,7 @@ public:
     bool respondsToCommand(const QString &command) const override;
     bool performCommand(const QString &command, const QVariant &argument) override;
     void menuNeedsUpdate(QMenu *menu) override;
+    void commitEditing() override;
     void refreshView(const QString &searchText) override;
 
     // The pop-up lists. statusList: the status entries (sorted by name under "sortStatus"),
@@ -73,10 +74,10 @@ public:
     QComboBox *locationPopup() const;
     QComboBox *statusPopup() const;
 
-    // A date as the lists and fields write it, and read back ("03/14/25"); an invalid date
-    // for a text that is not one.
+    // A date as the lists and fields write it, with the year in full ("3/14/1890"), and read
+    // back (a short year near the date replaced); an invalid date for a text that is not one.
     static QString dateText(const QDateTime &date);
-    static QDateTime dateFromText(const QString &text);
+    static QDateTime dateFromText(const QString &text, const QDateTime &replaced = QDateTime());
 
 signals:
     // The pop-up lists may have changed.
@@ -100,7 +101,7 @@ private:
     void chapterChosen(int index);
     void locationChosen(int index);
     void statusChosen(int index);
-    void dateEdited(const QString &key);
+    void dateEdited(const QString &key, bool tellRefusal = true);
     void actorChosen(int index);
 
     std::unique_ptr<Ui::QLRYscenesView> m_ui;

@@ -1,13 +1,16 @@
 #include "projectwindow/qlrysmartviewwc.h"
 
+#include "projectwindow/qlryconditiondelegate.h"
+#include "projectwindow/qlryconditionsmodel.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryprojectwc.h"
 #include "ui_smartviewEditor.h"
 
+#include "controls/qlrypendingedits.h"
+
 #include "document/qlryprojectdocument.h"
 
-#include "model/filtering/qlrydisplaynameforfilteringkeyvaluetransformer.h"
 #include "model/items/modelclassoperations.h"
 #include "model/items/modelconstants.h"
 #include "model/items/qlrycustomobjectcontainer.h"
@@ -20,6 +23,7 @@
 #include "platform/userdefaults.h"
 #include "platform/valuetransformer.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QCompleter>
 #include <QEvent>
@@ -30,7 +34,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <QStringListModel>
-#include <QTableWidget>
+#include <QTableView>
 
 using qlry::Value;
 
@@ -39,7 +43,9 @@ namespace {
 int filterContext;
 int documentContext;
 
-enum Column { PropertyColumn = 0, OperatorColumn = 1, CriteriaColumn = 2 };
+constexpr int PropertyColumn = QLRYconditionsModel::PropertyColumn;
+constexpr int OperatorColumn = QLRYconditionsModel::OperatorColumn;
+constexpr int CriteriaColumn = QLRYconditionsModel::CriteriaColumn;
 
 const QStringList &observedFilterKeys()
 {
@@ -85,18 +91,6 @@ private:
     bool m_on;
 };
 
-QString friendlyNameFromKey(const QString &key)
-{
-    if (const auto registered
-        = qlry::ValueTransformer::valueTransformerForName(QStringLiteral("filteringKeysToDisplayNameTransformer"))) {
-        const Value name = registered->transformedValue(Value(key));
-        if (name.isString())
-            return name.toString();
-    }
-    static const QLRYdisplayNameForFilteringKeyValueTransformer fallback;
-    return fallback.friendlyNameFromKey(key);
-}
-
 QStringList namesOf(const qlry::ListRef &entries)
 {
     QStringList names;
@@ -113,17 +107,6 @@ QStringList namesOf(const qlry::ListRef &entries)
     return names;
 }
 
-void selectData(QComboBox *popup, const QString &data)
-{
-    int index = popup->findData(data);
-    if (index < 0 && !data.isEmpty()) {
-        // A value the lists do not offer (from an older file) is still shown as it is.
-        popup->addItem(data, data);
-        index = popup->count() - 1;
-    }
-    popup->setCurrentIndex(index);
-}
-
 } // namespace
 
 QLRYsmartViewWC::QLRYsmartViewWC(std::shared_ptr<QLRYcustomObjectContainer> container, QLRYprojectWC *projectWindow)
@@ -137,7 +120,26 @@ QLRYsmartViewWC::QLRYsmartViewWC(std::shared_ptr<QLRYcustomObjectContainer> cont
     if (m_currentContainer)
         m_objectClass = m_currentContainer->objectClass();
 
-    QHeaderView *header = m_ui->rulesTable->horizontalHeader();
+    m_model = new QLRYconditionsModel(this);
+    QLRYconditionDelegate::Choices choices;
+    choices.propertyKeys = [this] { return propertyNames(); };
+    choices.operatorsForKey = [this](const QString &key) {
+        const QLRYmodelClassOperations *ops = QLRYmodelClassOperations::forClass(m_objectClass);
+        return ops && ops->filteringOperatorsForKey ? ops->filteringOperatorsForKey(key) : QStringList();
+    };
+    choices.completionsForKey = [this](const QString &key) { return criteriaCompletionsForPropertyName(key); };
+    m_delegate = new QLRYconditionDelegate(std::move(choices), this);
+    connect(m_delegate, &QLRYconditionDelegate::choiceMade, this, &QLRYsmartViewWC::choiceMade);
+    QTableView *table = m_ui->rulesTable;
+    table->setModel(m_model);
+    table->setItemDelegate(m_delegate);
+    // A click on a cell edits it; typing on a selected row edits the cell that is current.
+    table->setEditTriggers(QAbstractItemView::CurrentChanged | QAbstractItemView::SelectedClicked
+                           | QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
+                           | QAbstractItemView::AnyKeyPressed);
+    table->verticalHeader()->setDefaultSectionSize(
+            qMax(table->verticalHeader()->defaultSectionSize(), QComboBox().sizeHint().height()));
+    QHeaderView *header = table->horizontalHeader();
     header->setSectionResizeMode(PropertyColumn, QHeaderView::ResizeToContents);
     header->setSectionResizeMode(OperatorColumn, QHeaderView::ResizeToContents);
     m_ui->spinner->hide();
@@ -226,14 +228,12 @@ qlry::ListRef QLRYsmartViewWC::filters() const
 std::shared_ptr<QLRYfilter> QLRYsmartViewWC::selectedFilter() const
 {
     const QModelIndexList rows = m_ui->rulesTable->selectionModel()->selectedRows();
-    const int row = rows.isEmpty() ? -1 : rows.last().row();
-    const qlry::ListRef list = filters();
-    return row >= 0 && row < list->count() ? list->at(row).as<QLRYfilter>() : nullptr;
+    return rows.isEmpty() ? nullptr : m_model->filterAt(rows.last().row());
 }
 
 void QLRYsmartViewWC::selectFilterAtIndex(int index)
 {
-    if (index < 0 || index >= m_ui->rulesTable->rowCount()) {
+    if (index < 0 || index >= m_model->rowCount()) {
         m_ui->rulesTable->clearSelection();
         return;
     }
@@ -408,7 +408,7 @@ void QLRYsmartViewWC::removeFilterAction()
     markChanged();
     rearrangeShownList();
     reloadRules();
-    selectFilterAtIndex(qMin(row, m_ui->rulesTable->rowCount() - 1));
+    selectFilterAtIndex(qMin(row, m_model->rowCount() - 1));
     m_operators.clear();
     stopSpinner();
 }
@@ -458,27 +458,12 @@ void QLRYsmartViewWC::observeValueForKeyPath(const QString &keyPath, qlry::Objec
             --m_filling;
         }
         m_operators.clear();
-        // The pop-up that made the change may still be handling it: only its choice is set.
-        ++m_filling;
-        if (QComboBox *popup = propertyPopupAt(row))
-            selectData(popup, property);
-        fillOperatorPopup(row, filters()->at(row).as<QLRYfilter>());
-        updateCompletions(row);
-        --m_filling;
-    } else {
-        ++m_filling;
-        if (keyPath == QLatin1String("op")) {
-            if (QComboBox *popup = operatorPopupAt(row))
-                selectData(popup, stringOf(filter->op()));
-        } else if (QLineEdit *field = criteriaFieldAt(row); field && field->text() != stringOf(filter->criteria())) {
-            field->setText(stringOf(filter->criteria()));
-        }
-        --m_filling;
-        // An operator chosen in the table is applied by selectOperator.
-        if (keyPath == QLatin1String("op")) {
-            markChanged();
-            return;
-        }
+    }
+    m_model->filterChanged(filter);
+    // An operator chosen in the table is applied by selectOperator.
+    if (keyPath == QLatin1String("op")) {
+        markChanged();
+        return;
     }
     performFilterAction();
     markChanged();
@@ -525,7 +510,6 @@ void QLRYsmartViewWC::setSmartViewType()
 void QLRYsmartViewWC::selectPropertyName()
 {
     m_operators.clear();
-    updateCompletions(m_ui->rulesTable->currentRow());
     startEditingCriteria();
 }
 
@@ -535,15 +519,38 @@ void QLRYsmartViewWC::selectOperator()
     startEditingCriteria();
 }
 
+void QLRYsmartViewWC::choiceMade(int row, int column)
+{
+    if (m_detached)
+        return;
+    selectFilterAtIndex(row);
+    // The pop-up is still closing: the criteria are edited once it has.
+    QMetaObject::invokeMethod(
+            this, [this, column] { column == PropertyColumn ? selectPropertyName() : selectOperator(); },
+            Qt::QueuedConnection);
+}
+
 void QLRYsmartViewWC::startEditingCriteria()
 {
     const QModelIndexList rows = m_ui->rulesTable->selectionModel()->selectedRows();
     if (rows.isEmpty())
         return;
-    if (QLineEdit *field = criteriaFieldAt(rows.last().row())) {
-        field->setFocus();
+    if (auto *field = qobject_cast<QLineEdit *>(editCell(rows.last().row(), CriteriaColumn)))
         field->selectAll();
-    }
+}
+
+QWidget *QLRYsmartViewWC::editCell(int row, int column)
+{
+    QTableView *table = m_ui->rulesTable;
+    const QModelIndex index = m_model->index(row, column);
+    if (!index.isValid() || m_detached)
+        return nullptr;
+    // Moving to the cell opens its editor; a cell that is current already is opened anew.
+    table->setCurrentIndex(index);
+    table->edit(index);
+    // The view gives its editor the focus.
+    QWidget *editor = table->window()->focusWidget();
+    return editor && table->viewport()->isAncestorOf(editor) ? editor : nullptr;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -553,6 +560,15 @@ void QLRYsmartViewWC::controlTextDidChange()
 {
     if (isOrdinaryView())
         m_ui->saveButton->setEnabled(!m_ui->nameTextField->text().isEmpty());
+}
+
+void QLRYsmartViewWC::commitEditing()
+{
+    if (m_detached || !m_window)
+        return;
+    QLRYpendingEdits::commitOpenEditor(m_window);
+    if (m_ui->nameTextField->isModified())
+        nameEditingFinished();
 }
 
 void QLRYsmartViewWC::nameEditingFinished()
@@ -654,138 +670,12 @@ void QLRYsmartViewWC::fillSourcePopup()
 
 void QLRYsmartViewWC::reloadRules()
 {
-    ++m_filling;
-    const qlry::ListRef list = filters();
-    QTableWidget *table = m_ui->rulesTable;
-    // Rows are made anew: each row's cells act on the condition they were made for.
-    table->setRowCount(0);
-    table->setRowCount(list->count());
-    for (int row = 0; row < list->count(); ++row)
-        fillRow(row, list->at(row).as<QLRYfilter>());
-    --m_filling;
-}
-
-void QLRYsmartViewWC::fillRow(int row, const std::shared_ptr<QLRYfilter> &filter)
-{
-    if (!filter)
-        return;
-    QTableWidget *table = m_ui->rulesTable;
-    ++m_filling;
-    std::weak_ptr<QLRYfilter> weak = filter;
-
-    auto *property = propertyPopupAt(row);
-    if (!property) {
-        property = new QComboBox;
-        property->installEventFilter(this);
-        table->setCellWidget(row, PropertyColumn, property);
-        connect(property, &QComboBox::activated, this, [this, weak, property] {
-            const auto edited = weak.lock();
-            if (!edited)
-                return;
-            selectFilterAtIndex(rowOfCellWidget(property));
-            edited->setPropertyName(Value(property->currentData().toString()));
-            selectPropertyName();
-        });
-    }
-    property->clear();
-    for (const QString &key : propertyNames())
-        property->addItem(friendlyNameFromKey(key), key);
-    selectData(property, stringOf(filter->propertyName()));
-
-    fillOperatorPopup(row, filter);
-
-    auto *criteria = criteriaFieldAt(row);
-    if (!criteria) {
-        criteria = new QLineEdit;
-        criteria->installEventFilter(this);
-        auto *completer = new QCompleter(new QStringListModel(criteria), criteria);
-        completer->setCaseSensitivity(Qt::CaseInsensitive);
-        criteria->setCompleter(completer);
-        table->setCellWidget(row, CriteriaColumn, criteria);
-        connect(criteria, &QLineEdit::textChanged, this, [this, weak, criteria](const QString &text) {
-            const auto edited = weak.lock();
-            if (!edited || m_filling > 0 || stringOf(edited->criteria()) == text)
-                return;
-            selectFilterAtIndex(rowOfCellWidget(criteria));
-            edited->setCriteria(Value(text));
-        });
-    }
-    if (criteria->text() != stringOf(filter->criteria()))
-        criteria->setText(stringOf(filter->criteria()));
-    updateCompletions(row);
-    --m_filling;
-}
-
-void QLRYsmartViewWC::fillOperatorPopup(int row, const std::shared_ptr<QLRYfilter> &filter)
-{
-    if (!filter)
-        return;
-    auto *popup = operatorPopupAt(row);
-    if (!popup) {
-        popup = new QComboBox;
-        popup->installEventFilter(this);
-        m_ui->rulesTable->setCellWidget(row, OperatorColumn, popup);
-        std::weak_ptr<QLRYfilter> weak = filter;
-        connect(popup, &QComboBox::activated, this, [this, weak, popup] {
-            const auto edited = weak.lock();
-            if (!edited)
-                return;
-            selectFilterAtIndex(rowOfCellWidget(popup));
-            edited->setOp(Value(popup->currentData().toString()));
-            selectOperator();
-        });
-    }
-    ++m_filling;
-    popup->clear();
-    const QLRYmodelClassOperations *ops = QLRYmodelClassOperations::forClass(m_objectClass);
-    const QStringList offered = ops && ops->filteringOperatorsForKey
-            ? ops->filteringOperatorsForKey(stringOf(filter->propertyName()))
-            : QStringList();
-    for (const QString &op : offered)
-        popup->addItem(qlry::localizedString(op, op), op);
-    selectData(popup, stringOf(filter->op()));
-    --m_filling;
-}
-
-void QLRYsmartViewWC::updateCompletions(int row)
-{
-    const qlry::ListRef list = filters();
-    QLineEdit *field = criteriaFieldAt(row);
-    if (!field || row < 0 || row >= list->count() || !field->completer())
-        return;
-    const auto filter = list->at(row).as<QLRYfilter>();
-    auto *model = qobject_cast<QStringListModel *>(field->completer()->model());
-    if (model && filter)
-        model->setStringList(criteriaCompletionsForPropertyName(stringOf(filter->propertyName())));
+    m_model->setFilters(filters());
 }
 
 int QLRYsmartViewWC::rowOfFilter(const QLRYfilter *filter) const
 {
-    const qlry::ListRef list = filters();
-    for (int row = 0; filter && row < list->count(); ++row)
-        if (list->at(row).toObject().get() == filter)
-            return row;
-    return -1;
-}
-
-int QLRYsmartViewWC::rowOfCellWidget(const QWidget *widget) const
-{
-    const QTableWidget *table = m_ui->rulesTable;
-    for (int row = 0; row < table->rowCount(); ++row)
-        for (int column = 0; column < table->columnCount(); ++column)
-            if (table->cellWidget(row, column) == widget)
-                return row;
-    return -1;
-}
-
-bool QLRYsmartViewWC::eventFilter(QObject *watched, QEvent *event)
-{
-    // Working in a condition's cell makes it the selected condition.
-    if (event->type() == QEvent::FocusIn && !m_detached)
-        if (const int row = rowOfCellWidget(qobject_cast<QWidget *>(watched));
-            row >= 0 && m_ui->rulesTable->currentRow() != row)
-            selectFilterAtIndex(row);
-    return QObject::eventFilter(watched, event);
+    return m_model->rowOfFilter(filter);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -821,7 +711,7 @@ QPushButton *QLRYsmartViewWC::removeFilterButton() const
     return m_ui->removeFilterButton;
 }
 
-QTableWidget *QLRYsmartViewWC::rulesTable() const
+QTableView *QLRYsmartViewWC::rulesTable() const
 {
     return m_ui->rulesTable;
 }
@@ -829,19 +719,4 @@ QTableWidget *QLRYsmartViewWC::rulesTable() const
 QProgressBar *QLRYsmartViewWC::spinner() const
 {
     return m_ui->spinner;
-}
-
-QComboBox *QLRYsmartViewWC::propertyPopupAt(int row) const
-{
-    return qobject_cast<QComboBox *>(m_ui->rulesTable->cellWidget(row, PropertyColumn));
-}
-
-QComboBox *QLRYsmartViewWC::operatorPopupAt(int row) const
-{
-    return qobject_cast<QComboBox *>(m_ui->rulesTable->cellWidget(row, OperatorColumn));
-}
-
-QLineEdit *QLRYsmartViewWC::criteriaFieldAt(int row) const
-{
-    return qobject_cast<QLineEdit *>(m_ui->rulesTable->cellWidget(row, CriteriaColumn));
 }

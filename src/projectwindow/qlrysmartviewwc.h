@@ -14,8 +14,10 @@ class QComboBox;
 class QLineEdit;
 class QProgressBar;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 class QWidget;
+class QLRYconditionDelegate;
+class QLRYconditionsModel;
 class QLRYcustomObjectContainer;
 class QLRYfilter;
 class QLRYgenericViewController;
@@ -27,9 +29,10 @@ class QLRYsmartviewEditor;
 }
 
 // The smart view editor (smartviewEditor.ui): name, source view, matching mode and the
-// conditions of one smart view. Every change is applied at once to the list the project window
-// shows. Opened on an ordinary view it collects conditions over that view, and Save makes a
-// smart view of them.
+// conditions of one smart view, shown by a model of the conditions whose cells are edited
+// through a delegate (pop-ups for property and operator, a field for the criteria). Every
+// change is applied at once to the list the project window shows. Opened on an ordinary view it
+// collects conditions over that view, and Save makes a smart view of them.
 class QLRYsmartViewWC : public QObject, public qlry::Observer
 {
     Q_OBJECT
@@ -71,6 +74,8 @@ public:
     void selectOperator();
     void saveSmartView();
     void controlTextDidChange();
+    // Takes a name being typed for the smart view, and the cell being typed in.
+    void commitEditing();
 
     void observeValueForKeyPath(const QString &keyPath, qlry::Object *object, const qlry::KeyValueChange &change,
                                 void *context) override;
@@ -81,15 +86,12 @@ public:
     QPushButton *saveButton() const;
     QPushButton *addFilterButton() const;
     QPushButton *removeFilterButton() const;
-    QTableWidget *rulesTable() const;
+    QTableView *rulesTable() const;
+    QLRYconditionsModel *conditionsModel() const { return m_model; }
     QProgressBar *spinner() const;
-    // The cells of a condition's row.
-    QComboBox *propertyPopupAt(int row) const;
-    QComboBox *operatorPopupAt(int row) const;
-    QLineEdit *criteriaFieldAt(int row) const;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
+    // Starts editing a cell of a condition's row, as a click on it does, and answers the
+    // editor (which has the focus): a pop-up for property and operator, a field for criteria.
+    QWidget *editCell(int row, int column);
 
 private:
     bool isOrdinaryView() const;
@@ -102,17 +104,16 @@ private:
     void stopSpinner();
     void fillSourcePopup();
     void reloadRules();
-    void fillRow(int row, const std::shared_ptr<QLRYfilter> &filter);
-    void fillOperatorPopup(int row, const std::shared_ptr<QLRYfilter> &filter);
-    void updateCompletions(int row);
+    void choiceMade(int row, int column);
     void startEditingCriteria();
     int rowOfFilter(const QLRYfilter *filter) const;
-    int rowOfCellWidget(const QWidget *widget) const;
     void nameEditingFinished();
     void documentViewsChanged();
 
     QPointer<QWidget> m_window;
     std::unique_ptr<Ui::QLRYsmartviewEditor> m_ui;
+    QLRYconditionsModel *m_model = nullptr;
+    QLRYconditionDelegate *m_delegate = nullptr;
     QPointer<QLRYprojectWC> m_projectWindow;
     std::shared_ptr<QLRYcustomObjectContainer> m_currentContainer;
     // The conditions of an ordinary view: kept here, since an ordinary view has none of its own.

@@ -1,6 +1,8 @@
 #include "projectwindow/qlrysubmissionviewcontroller.h"
 
 #include "projectwindow/qlryitemfieldbinding.h"
+#include "projectwindow/qlrystorydates.h"
+#include "projectwindow/qlrytypingundogroup.h"
 
 #include "controls/qlryclickableurlfield.h"
 
@@ -72,13 +74,19 @@ void QLRYsubmissionViewController::awakeFromNib()
             field = new QLineEdit(box);
         }
         field->setObjectName(key + QStringLiteral("Field"));
-        connect(field, &QLineEdit::editingFinished, this, [this, key] { fieldEdited(key); });
+        connect(field, &QLineEdit::textEdited, this, [this, key, field] {
+            typing()->writeText(m_binding ? m_binding->item() : nullptr, key, field);
+        });
+        typing()->watchField(field);
         m_fields.insert(key, field);
         form->addRow(fieldTitle(key), field);
         if (key == QLatin1String("response")) {
             m_dateField = new QDateEdit(box);
             m_dateField->setObjectName(QStringLiteral("dateSubmittedField"));
             m_dateField->setCalendarPopup(true);
+            m_dateField->setDisplayFormat(QLRYstoryDates::displayFormat());
+            // Only a date the writer changed is written; leaving the field writes nothing.
+            connect(m_dateField, &QDateEdit::dateChanged, this, [this] { m_dateTouched = true; });
             connect(m_dateField, &QDateEdit::editingFinished, this, &QLRYsubmissionViewController::dateEdited);
             form->insertRow(form->rowCount() - 1, fieldTitle(DateSubmittedKey), m_dateField);
         }
@@ -115,41 +123,40 @@ void QLRYsubmissionViewController::loadField(const QString &key)
         if (!has)
             return;
         const Value date = item->valueForKey(key);
-        if (date.kind() == Value::Kind::Date && !m_dateField->hasFocus())
+        if (date.kind() == Value::Kind::Date && !(m_dateField->hasFocus() && m_dateTouched)) {
+            const QSignalBlocker quiet(m_dateField);
             m_dateField->setDate(date.toDate().toLocalTime().date());
+            m_dateTouched = false;
+        }
         return;
     }
     QLineEdit *field = m_fields.value(key);
     if (!field)
         return;
     field->setEnabled(has);
-    // A field being typed in keeps what is typed; it is written when the edit ends.
-    if (field->hasFocus() && has)
+    // The writer's own typing is in the item already.
+    if (typing()->isWriting())
         return;
     const QString text = has ? textOf(item->valueForKey(key)) : QString();
     if (auto *link = qobject_cast<QLRYclickableURLField *>(field))
         link->setValueText(text);
-    else if (field->text() != text)
-        field->setText(text);
+    else
+        QLRYtypingUndoGroup::showText(field, text);
 }
 
-void QLRYsubmissionViewController::fieldEdited(const QString &key)
+void QLRYsubmissionViewController::commitEditing()
 {
-    const qlry::ObjectRef item = m_binding ? m_binding->item() : nullptr;
-    QLineEdit *field = m_fields.value(key);
-    if (!item || !field || !item->respondsToKey(key))
-        return;
-    const QString text = field->text();
-    if (text == textOf(item->valueForKey(key)))
-        return;
-    item->setValueForKey(Value(text), key);
+    QLRYgenericViewController::commitEditing();
+    if (m_dateField && m_dateField->hasFocus())
+        dateEdited();
 }
 
 void QLRYsubmissionViewController::dateEdited()
 {
     const qlry::ObjectRef item = m_binding ? m_binding->item() : nullptr;
-    if (!item || !item->respondsToKey(DateSubmittedKey))
+    if (!item || !item->respondsToKey(DateSubmittedKey) || !m_dateTouched)
         return;
+    m_dateTouched = false;
     const Value stored = item->valueForKey(DateSubmittedKey);
     const QDateTime old = stored.kind() == Value::Kind::Date ? stored.toDate().toLocalTime() : QDateTime();
     if (old.isValid() && old.date() == m_dateField->date())

@@ -28,6 +28,8 @@ public:
     // The keys of the text fields, in the order they are shown.
     static QStringList textKeys();
 
+    void commitEditing() override;
+
 protected:
     void awakeFromNib() override;
     void selectionDidChange() override;
@@ -35,12 +37,12 @@ protected:
 private:
     void loadFields();
     void loadField(const QString &key);
-    void fieldEdited(const QString &key);
     void dateEdited();
 
     QHash<QString, QLineEdit *> m_fields;
     QLRYclickableURLField *m_homepageField = nullptr;
     QLRYclickableURLField *m_emailField = nullptr;
     QDateEdit *m_dateField = nullptr;
+    bool m_dateTouched = false;
     std::unique_ptr<QLRYitemFieldBinding> m_binding;
 };

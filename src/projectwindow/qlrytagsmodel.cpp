@@ -58,9 +58,15 @@ bool QLRYtagsModel::setData(const QModelIndex &index, const QVariant &value, int
     const QString name = value.toString();
     if (tag->objectForKey(QStringLiteral("name")).toString() == name)
         return true;
-    tag->setValueForKey(name, QStringLiteral("name"));
+    // The item's list gets a renamed entry through its accessors, so that the change is
+    // announced and the document counts it; the cell being edited stays open.
+    qlry::DictionaryRef renamed = tag->copy();
+    renamed->setValueForKey(name, QStringLiteral("name"));
+    ++m_replacing;
+    m_item->mutableArrayValueForKey(QStringLiteral("tags")).replace(index.row(), qlry::Value(renamed));
+    --m_replacing;
     emit dataChanged(index, index);
-    emit tagRenamed(tag);
+    emit tagRenamed(renamed);
     return true;
 }
 
@@ -78,6 +84,8 @@ Qt::ItemFlags QLRYtagsModel::flags(const QModelIndex &index) const
 
 void QLRYtagsModel::observeValueForKeyPath(const QString &, qlry::Object *, const qlry::KeyValueChange &, void *)
 {
+    if (m_replacing > 0)
+        return;
     beginResetModel();
     endResetModel();
 }

@@ -36,4 +36,5 @@ signals:
 private:
     qlry::ListRef tags() const;
     qlry::ObjectRef m_item;
+    int m_replacing = 0;
 };

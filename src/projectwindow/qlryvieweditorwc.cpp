@@ -28,16 +28,10 @@ QString stringOf(const Value &value)
     return value.isString() ? value.toString() : QString();
 }
 
-// Whether the view is a smart view that shows the given view's items.
+// Whether the view is a smart view that shows the given (plain) view's items.
 bool isSmartViewOver(const std::shared_ptr<QLRYcustomObjectContainer> &view, const QLRYcustomObjectContainer *source)
 {
-    auto current = view;
-    for (int depth = 0; current && current->isFilterSet() && depth < 64; ++depth) {
-        current = current->sourceContainer();
-        if (current.get() == source)
-            return true;
-    }
-    return false;
+    return view && view->isFilterSet() && view->rootContainer().get() == source;
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "qlryappdelegate.h"
 
+#include "../keyboardtestsupport.h"
+
 #include "document/documentcontroller.h"
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlryprojectdocument.h"

@@ -49,6 +49,7 @@ void TestClickableUrlField::opensOnlyAllowedAddresses_data()
     QTest::newRow("mail keeps subject, drops attachment")
             << mailto << "anna@example.com?subject=Hi&attach=/etc/passwd" << "mailto:anna@example.com?subject=Hi";
     QTest::newRow("https kept") << QString() << "HTTPS://example.com/a" << "https://example.com/a";
+    QTest::newRow("https address not given http") << http << "https://example.com/a" << "https://example.com/a";
     QTest::newRow("file refused") << QString() << "file:///etc/passwd" << QString();
     QTest::newRow("script refused") << QString() << "javascript:alert(1)" << QString();
     QTest::newRow("program scheme refused") << QString() << "ssh://host" << QString();

@@ -1,6 +1,7 @@
 #include "documenttestsupport.h"
 
 #include "../platform/archive/archivetesthelpers.h"
+#include "../platform/packagetesthelpers.h"
 
 #include "cli/syntheticproject.h"
 
@@ -154,6 +155,9 @@ private slots:
         QTest::newRow("export three paths") << QStringList{"export", "--format", "rtf", "a", "b", "c"};
         QTest::newRow("chapter without name") << QStringList{"export", "--format", "txt", "a", "b", "--chapter"};
         QTest::newRow("help with more") << QStringList{"--help", "check"};
+        QTest::newRow("notes in a chapter export") << QStringList{"export", "--format", "txt", "--notes", "a", "b"};
+        QTest::newRow("author in a chapter export") << QStringList{"export", "--format", "rtf", "--author", "A", "a", "b"};
+        QTest::newRow("title without a value") << QStringList{"export", "--format", "epub", "a", "b", "--title"};
     }
 
     void commandLineMistakes()
@@ -317,6 +321,57 @@ private slots:
         }
     }
 
+    // A manuscript: a title page from the file's name (or --title) and the author (--author,
+    // else the defaults'), then the Chapters view's chapters in order (or the named ones),
+    // each under its name; annotations as notes with --notes.
+    void exportManuscripts_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<QString>("output");
+        QTest::addColumn<QString>("text"); // "|": form feed
+        QTest::newRow("markdown of the Chapters view")
+                << QStringList{"--format", "md"} << "book.md"
+                << "# chapters\n\n## Alpha\n\nAlpha\n\n## Beta\n\nBeta\n\n## Twin\n\nTwin two\n";
+        QTest::newRow("named, with title and author")
+                << QStringList{"--format", "md", "--chapter", "Gamma", "--chapter", "Alpha", "--title", "My *Book*",
+                               "--author", "Ann Writer"}
+                << "named.md" << "# My \\*Book\\*\n\nAnn Writer\n\n## Gamma\n\nGamma “Ω”\n\n## Alpha\n\nAlpha\n";
+        QTest::newRow("notes") << QStringList{"--notes", "--format", "md", "--chapter", "Beta"} << "notes.md"
+                               << "# chapters\n\n## Beta\n\nBeta[^1]\n\n[^1]: Say it softly\n";
+        QTest::newRow("plain text manuscript") << QStringList{"--format", "txt", "--manuscript", "--notes"} << "book.txt"
+                                               << "chapters\n|Alpha\nAlpha\n|Beta\nBeta[1]\nNotes\n[1] Say it "
+                                                  "softly\n|Twin\nTwin two";
+        QTest::newRow("epub under another name") << QStringList{"--format", "epub"} << "book.zip" << "";
+        QTest::newRow("odt") << QStringList{"--format", "odt", "--language", "fr"} << "book.odt" << "";
+    }
+
+    void exportManuscripts()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(QString, output);
+        QFETCH(QString, text);
+        const QString project = exportProject();
+        const QString out = m_env->path(output);
+        Run run = cli(QStringList{"export"} + options + QStringList{project, out});
+        QVERIFY2(!run.crashed && run.exitCode == 0, run.err.constData());
+        QVERIFY(run.out.startsWith(out.toUtf8() + ": "));
+        const QByteArray bytes = readFile(out);
+        if (options.contains("epub")) {
+            const QMap<QString, QByteArray> parts = packagetest::unzip(bytes);
+            QCOMPARE(packagetest::firstEntry(bytes).contents, QByteArray("application/epub+zip"));
+            const QByteArray nav = parts.value("OEBPS/nav.xhtml");
+            QVERIFY(nav.contains(">Alpha</a>") && nav.contains(">Beta</a>") && nav.contains(">Twin</a>"));
+            QVERIFY(!nav.contains("Gamma"));
+        } else if (options.contains("odt")) {
+            const QByteArray meta = packagetest::unzip(bytes).value("meta.xml");
+            QVERIFY(meta.contains("<dc:title>chapters</dc:title>"));
+            QVERIFY(meta.contains("<dc:language>fr</dc:language>"));
+        } else {
+            text.replace(QLatin1Char('|'), QChar(0x000C));
+            QCOMPARE(QString::fromUtf8(bytes), text);
+        }
+    }
+
     void exportFailures()
     {
         const QString project = exportProject();
@@ -347,8 +402,94 @@ private slots:
         QVERIFY(run.err.contains("no such file"));
     }
 
+    // Word and count, tab-separated, most frequent first, of all chapters or the named ones.
+    void frequency_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("out");
+        QTest::newRow("all") << QStringList() << 0 << QByteArray("alpha\t1\nbeta\t1\ngamma\t1\ntwin\t1\ntwo\t1\n\xcf\x89\t1\n");
+        QTest::newRow("named") << QStringList{"--chapter", "Twin", "--chapter", "Alpha"} << 0
+                               << QByteArray("alpha\t1\ntwin\t1\ntwo\t1\n");
+        QTest::newRow("a name no chapter has") << QStringList{"--chapter", "Delta"} << 1 << QByteArray();
+        QTest::newRow("a name missing") << QStringList{"--chapter"} << 2 << QByteArray();
+    }
+
+    void frequency()
+    {
+        QFETCH(QStringList, options);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, out);
+        const QString project = exportProject();
+        const Run run = cli(QStringList{"frequency"} + options + QStringList{project});
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, exitCode);
+        QCOMPARE(run.out, out);
+        QCOMPARE(run.err.isEmpty(), exitCode == 0);
+        // The repeated words of a project: the generated one says "the" most.
+        if (options.isEmpty()) {
+            const QString generated = m_env->path("frequency.quilloryproj");
+            QCOMPARE(cli({"generate", "--words", "3000", "--scenes", "5", "--characters", "3", generated}).exitCode, 0);
+            const Run counted = cli({"frequency", generated});
+            QCOMPARE(counted.exitCode, 0);
+            const QList<QByteArray> lines = counted.out.trimmed().split('\n');
+            QVERIFY(lines.size() > 10);
+            quint64 total = 0;
+            quint64 previous = std::numeric_limits<quint64>::max();
+            for (const QByteArray &line : lines) {
+                const QList<QByteArray> fields = line.split('\t');
+                QCOMPARE(fields.size(), 2);
+                const quint64 count = fields.at(1).toULongLong();
+                QVERIFY(count <= previous);
+                previous = count;
+                total += count;
+            }
+            const Run words = cli({"wordcount", generated});
+            QVERIFY(words.out.endsWith("Total\t" + QByteArray::number(total) + "\n"));
+        }
+    }
+
+    // The chapters printed into a PDF without a display: those of the Chapters view in order
+    // (the empty one adds no page), or the named ones, each from a new page, numbered on.
+    void printToPdf()
+    {
+        const QString project = exportProject();
+        const QString out = m_env->path("printed.pdf");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLORY_CLI_PATH), {"print", "--pdf", out, project});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + ": 3 pages, 4 chapters\n");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        QStringList pages;
+        for (const QByteArray &page : text.readAllStandardOutput().split('\f'))
+            if (!page.trimmed().isEmpty())
+                pages.append(QString::fromUtf8(page).simplified());
+        QCOMPARE(pages, (QStringList{"1 Alpha", "2 Beta", "3 Twin two"}));
+
+        Run run = cli({"print", "--pdf", out, "--chapter", "Beta", "--chapter", "Alpha", project});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, out.toUtf8() + ": 2 pages, 2 chapters\n");
+        run = cli({"print", "--pdf", out, "--chapter", "Delta", project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.endsWith(project.toUtf8() + ": no chapter named \"Delta\"\n"));
+        QCOMPARE(cli({"print", project}).exitCode, 2);
+        QCOMPARE(cli({"print", "--pdf", out}).exitCode, 2);
+        run = cli({"print", "--pdf", m_env->path("no/folder/out.pdf"), project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("out.pdf"));
+    }
+
 private:
-    // Chapters "Alpha", "Twin" (empty), "Beta" and another "Twin" in the first view, a smart view over it,
+    // Chapters "Alpha", "Twin" (empty), "Beta" (annotated) and another "Twin" in the first view, a smart
+    // view over it,
     // "Gamma “Ω”" in a second plain view of chapters; written once.
     QString exportProject()
     {
@@ -367,6 +508,14 @@ private:
         add(*first, "Alpha", "Alpha");
         add(*first, "Twin", QString());
         add(*first, "Beta", "Beta");
+        {
+            auto note = std::make_shared<QLRYannotation>();
+            note->setName(QStringLiteral("Say it softly"));
+            auto beta = first->objectInObjectsAtIndex(first->countOfObjects() - 1).as<QLRYchapter>();
+            AttributedString annotated(QStringLiteral("Beta"));
+            annotated.addAttribute(TextAttribute::Link, Value(note), TextRange{0, 4});
+            beta->setText(ZWWordCountingTextStorage::make(annotated));
+        }
         add(*first, "Twin", "Twin two");
         auto smart = QLRYcustomObjectContainer::initWithDocument(document.get());
         smart->setDisplayName(QStringLiteral("Smart chapters"));

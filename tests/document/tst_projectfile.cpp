@@ -375,7 +375,10 @@ private slots:
         for (const auto &v : back->customObjectsList())
             QVERIFY(v->objects()); // answers instead of recursing
         QVERIFY(back->dataOfType(QLRYprojectDocument::projectType));
-        QCOMPARE(log.lines().size(), 1);
+        // Both lose their source: one refused the other, which then led nowhere.
+        QCOMPARE(log.lines().size(), 2);
+        QVERIFY(!back->containerWithDisplayName("A")->sourceContainer());
+        QVERIFY(!back->containerWithDisplayName("B")->sourceContainer());
     }
 
     void outlinePackageReadsChapterFiles()

@@ -76,7 +76,8 @@ private slots:
         QCOMPARE(readFile(m_env->backups() + "/Novel.quilloryproj"), readFile(path));
         QVERIFY(m_env->alerts->alerts.isEmpty());
         QCOMPARE(entriesOf(m_env->backups()), QStringList{"Novel.quilloryproj"});
-        QCOMPARE(entriesOf(folder), QStringList{"Novel.quilloryproj"});
+        // Beside the file, only the lock of the open document.
+        QCOMPARE(entriesOf(folder), (QStringList{".Novel.quilloryproj.lock", "Novel.quilloryproj"}));
 
         // The folder is made when missing (one level).
         QDir(m_env->backups()).removeRecursively();
@@ -223,9 +224,10 @@ private slots:
         QVERIFY(!saved);
         QCOMPARE(readFile(path), oldFile);
         QCOMPARE(readFile(m_env->backups() + "/Novel.quilloryproj"), oldBackup);
-        const QStringList expectedEntries = failure == "folder"
-                                                ? QStringList{"Novel.quilloryproj", "Other.quilloryproj"}
-                                                : QStringList{"Novel.quilloryproj"};
+        // The document keeps its own file's lock; a name it failed to save under has none.
+        const QStringList expectedEntries
+                = failure == "folder" ? QStringList{".Novel.quilloryproj.lock", "Novel.quilloryproj", "Other.quilloryproj"}
+                                      : QStringList{".Novel.quilloryproj.lock", "Novel.quilloryproj"};
         QCOMPARE(entriesOf(folder), expectedEntries);
         QCOMPARE(entriesOf(m_env->backups()), QStringList{"Novel.quilloryproj"});
         QCOMPARE(m_env->alerts->alerts.size(), 1);

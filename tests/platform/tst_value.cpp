@@ -17,6 +17,8 @@ private slots:
     void conversions_data();
     void conversions();
     void hashAgreesWithEquality();
+    void walksEndOnCyclesAndSharedParts_data();
+    void walksEndOnCyclesAndSharedParts();
 };
 
 void TestValue::equality_data()
@@ -116,6 +118,55 @@ void TestValue::hashAgreesWithEquality()
     set.insert(Value(Dictionary::make({{QStringLiteral("name"), Value("red")}})));
     set.insert(Value(Dictionary::make({{QStringLiteral("name"), Value("red")}})));
     QCOMPARE(set.size(), 2);
+}
+
+namespace {
+// Lists of lists that share their halves: 2^depth paths to the one leaf.
+Value sharedHalves(int depth, const QString &leaf)
+{
+    Value v(List::make({Value(leaf)}));
+    for (int i = 0; i < depth; ++i)
+        v = Value(List::make({v, v}));
+    return v;
+}
+
+// A dictionary whose entry holds a list that holds the dictionary.
+Value selfContaining(const QString &name)
+{
+    auto dictionary = Dictionary::make({{QStringLiteral("name"), Value(name)}});
+    dictionary->setObjectForKey(Value(List::make({Value(dictionary)})), QStringLiteral("again"));
+    return Value(dictionary);
+}
+} // namespace
+
+void TestValue::walksEndOnCyclesAndSharedParts_data()
+{
+    QTest::addColumn<Value>("a");
+    QTest::addColumn<Value>("b"); // built apart, equal to a
+    QTest::addColumn<Value>("other");
+    QTest::newRow("shared halves, 40 deep") << sharedHalves(40, "x") << sharedHalves(40, "x") << sharedHalves(40, "y");
+    QTest::newRow("dictionary containing itself") << selfContaining("red") << selfContaining("red")
+                                                  << selfContaining("blue");
+}
+
+void TestValue::walksEndOnCyclesAndSharedParts()
+{
+    QFETCH(Value, a);
+    QFETCH(Value, b);
+    QFETCH(Value, other);
+    QVERIFY(a == b);
+    QVERIFY(!(a == other));
+    QCOMPARE(qHash(a), qHash(b));
+    QSet<Value> set{a, b, other};
+    QCOMPARE(set.size(), 2);
+    const QString text = a.description();
+    QVERIFY(text.size() < 2 * Value::DescriptionLimit);
+    QVERIFY(text.endsWith(QStringLiteral("…)")) || text.contains(QStringLiteral("…")));
+    QVERIFY(a.description(100).size() < 300);
+    // The cycles built here are broken by hand.
+    for (const Value &v : {a, b, other})
+        if (DictionaryRef d = v.toDictionary())
+            d->removeObjectForKey(QStringLiteral("again"));
 }
 
 QTEST_GUILESS_MAIN(TestValue)

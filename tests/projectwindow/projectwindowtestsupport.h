@@ -11,6 +11,8 @@
 #include "platform/alertpresenter.h"
 #include "platform/userdefaults.h"
 
+#include "../keyboardtestsupport.h"
+
 #include <QTemporaryDir>
 
 #include <memory>

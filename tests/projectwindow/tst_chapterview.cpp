@@ -2,6 +2,7 @@
 
 #include "projectwindow/qlrychapterviewcontroller.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
+#include "projectwindow/qlryitemcolumns.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlryprojectwc.h"
 #include "projectwindow/qlrytextstatustitles.h"
@@ -16,6 +17,7 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/richtext/textstoragemirror.h"
+#include "platform/undomanager.h"
 
 #include <QTest>
 #include <QTextBlock>
@@ -126,10 +128,28 @@ void TestChapterView::previewEditsTheChaptersOwnText()
 
     // A chapter editor shows the same storage through a mirror of its own.
     qlry::TextStorageMirror editor(night->text().get());
+    w.document->updateChangeCount(qlry::DocumentChange::Cleared);
+    const QDateTime before = QDateTime::currentDateTime().addSecs(-1);
+    night->setLastModifiedDate(qlry::Value(before.addDays(-3)));
+    w.document->undoManager()->removeAllActions();
+    QLRYfilteringArrayController *rows = w.wc->activeArrayController();
+    const int wordsColumn = int(rows->columnKeys().indexOf(QLRYitemColumns::wordCountKey));
+    const int modifiedColumn = int(rows->columnKeys().indexOf(QStringLiteral("lastModifiedDate")));
+    QCOMPARE(rows->headerData(wordsColumn, Qt::Horizontal).toString(), QStringLiteral("Words"));
+    QCOMPARE(rows->index(0, wordsColumn).data().toString(), QStringLiteral("3"));
+    QVERIFY(!(rows->flags(rows->index(0, wordsColumn)) & Qt::ItemIsEditable));
     typeAtEnd(preview, QStringLiteral(" Rain"));
     QCOMPARE(night->text()->string(), QStringLiteral("It was night. Rain"));
     QCOMPARE(editor.document()->toPlainText(), QStringLiteral("It was night. Rain"));
     QCOMPARE(night->text()->wordCount(), 4u);
+    // Typing in the text is a change of the project and of the chapter, shown in its row.
+    QVERIFY(w.document->isDocumentEdited());
+    QVERIFY(night->lastModifiedDate().toDate() >= before);
+    QCOMPARE(rows->index(0, wordsColumn).data().toString(), QStringLiteral("4"));
+    QCOMPARE(rows->index(0, modifiedColumn).data().toString(),
+             QLRYitemColumns::displayText(night->lastModifiedDate()));
+    // The text's edits are no undo steps of the project, and neither is the date.
+    QVERIFY(!w.document->undoManager()->canUndo());
 
     QTextCursor there(editor.document());
     there.insertText(QStringLiteral("Dark. "));
@@ -318,6 +338,17 @@ void TestChapterView::statusBarFollowsEveryEdit()
 
 void TestChapterView::chaptersOpenInChapterEditors()
 {
+    // Without a chapter editor, chapters are not offered a window to open in.
+    {
+        Window bare;
+        bare.chapter(QStringLiteral("One"), QStringLiteral("a"));
+        bare.show({0});
+        for (const QString &command : {Cmd::editItems, Cmd::editChapters}) {
+            qlry::CommandState state;
+            QVERIFY(bare.wc->validateCommand(command, state));
+            QVERIFY(!state.enabled);
+        }
+    }
     QList<std::shared_ptr<StubChapterEditor>> made;
     QLRYgenericViewController::setChapterEditorFactory(
             [&made](QLRYprojectDocument &, const qlry::ObjectRef &chapter) -> std::shared_ptr<qlry::DocumentWindowController> {
@@ -328,6 +359,8 @@ void TestChapterView::chaptersOpenInChapterEditors()
     auto one = w.chapter(QStringLiteral("One"), QStringLiteral("a"));
     auto two = w.chapter(QStringLiteral("Two"), QStringLiteral("b"));
     QLRYchapterViewController *list = w.show({0});
+    qlry::CommandState state;
+    QVERIFY(w.wc->validateCommand(Cmd::editItems, state) && state.enabled);
     QVERIFY(w.wc->performCommand(Cmd::editItems));
     QCOMPARE(made.size(), 1);
     QCOMPARE(made.first()->editedObject(), qlry::ObjectRef(one));
@@ -367,9 +400,11 @@ void TestChapterView::wordCountAndExport()
     QVERIFY(w.wc->validateCommand(Cmd::exportChapters, state) && !state.enabled);
     QStringList exported;
     QWidget *parent = nullptr;
+    QString project;
     QLRYchapterViewController::setExportHandler(
-            [&](QWidget *window, const QList<std::shared_ptr<QLRYchapter>> &chapters) {
+            [&](QWidget *window, const QString &projectName, const QList<std::shared_ptr<QLRYchapter>> &chapters) {
                 parent = window;
+                project = projectName;
                 for (const auto &chapter : chapters)
                     exported.append(chapter->name().toString());
             });
@@ -377,6 +412,7 @@ void TestChapterView::wordCountAndExport()
     QVERIFY(w.wc->performCommand(Cmd::exportChapters));
     QCOMPARE(exported, (QStringList{QStringLiteral("One"), QStringLiteral("Two")}));
     QCOMPARE(parent, w.wc->window());
+    QCOMPARE(project, w.document->displayName());
 }
 
 QTEST_MAIN(TestChapterView)

@@ -195,18 +195,18 @@ void TestEditItem::nameEditReachesTheListAndChangesElsewhereShow()
     QCOMPARE(qobject_cast<QComboBox *>(editor->fieldEditorForKey(QStringLiteral("status")))->currentText(),
              QStringLiteral("Final"));
     QTest::keyClicks(list->notesTextView(), QStringLiteral("Brave."));
-    list->commitEditing();
     QCOMPARE(editor->notesTextView()->toPlainText(), QStringLiteral("Brave."));
 
-    // A field being typed in keeps what is typed while the item changes elsewhere.
+    // Typing in a field goes into the item at once; a change made elsewhere meanwhile shows.
     QLineEdit *name = editor->nameTextField();
     editor->window()->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(editor->window()));
     name->setFocus();
     QVERIFY(name->hasFocus());
     QTest::keyClicks(name, QStringLiteral("x"));
+    QCOMPARE(anna->name().toString(), QStringLiteral("Annax"));
     anna->setValueForKey(QStringLiteral("Cleo"), QStringLiteral("name"));
-    QCOMPARE(name->text(), QStringLiteral("Annax"));
+    QCOMPARE(name->text(), QStringLiteral("Cleo"));
     QCOMPARE(editor->window()->windowTitle(), QStringLiteral("Cleo - Novel"));
 }
 

@@ -168,7 +168,7 @@ void TestKindViews::contextMenuOfEachKind_data()
     QTest::addColumn<QString>("view");
     QTest::addColumn<QString>("openAll");
     QTest::addColumn<QString>("addScene");
-    QTest::newRow("characters") << "Characters" << "Open all scenes for this actor" << "Add to scene";
+    QTest::newRow("characters") << "Characters" << "Open all scenes for this character" << "Add to scene";
     QTest::newRow("chapters") << "Chapters" << "Open all scenes for this chapter" << "Add scene";
     QTest::newRow("locations") << "Locations" << "Open all scenes for this location" << "Add scene";
 }
@@ -357,16 +357,18 @@ void TestKindViews::submissionFieldsAreBoundBothWays()
     QCOMPARE(list->dateSubmittedField()->date(), QDate(2024, 3, 5));
     QCOMPARE(QStringList(QLRYsubmissionViewController::textKeys()).size(), 11);
 
-    // Typed: written through the key-value path, so undoable.
+    // Typed: written through the key-value path as it is typed, so undoable.
     w.document->undoManager()->removeAllActions();
-    city->setText(QStringLiteral("Paris"));
-    emit city->editingFinished();
+    city->selectAll();
+    QTest::keyClicks(city, QStringLiteral("Paris"));
     QCOMPARE(agency->valueForKey(QStringLiteral("city")).toString(), QStringLiteral("Paris"));
     QVERIFY(w.document->undoManager()->canUndo());
-    // An unchanged field writes nothing.
+    // Leaving the fields writes nothing, the date neither.
     const Value modified = agency->lastModifiedDate();
     emit city->editingFinished();
+    emit list->dateSubmittedField()->editingFinished();
     QCOMPARE(agency->lastModifiedDate(), modified);
+    QCOMPARE(agency->valueForKey(QStringLiteral("dateSubmitted")).toDate(), QDateTime(QDate(2024, 3, 5), QTime(9, 30)));
     list->dateSubmittedField()->setDate(QDate(2024, 4, 1));
     emit list->dateSubmittedField()->editingFinished();
     QCOMPARE(agency->valueForKey(QStringLiteral("dateSubmitted")).toDate().toLocalTime(),

@@ -86,6 +86,9 @@ private slots:
     void menuValidation_data();
     void menuValidation();
     void undoAndRedoOfInsertAndRename();
+    void oneUndoStepPerVisitOfAField_data();
+    void oneUndoStepPerVisitOfAField();
+    void typedItemKeepsItsRowUntilTheWriterLeaves();
     void addAndRemoveViews();
     void nextSmartViewName();
     void fadeAndToolbar();
@@ -345,6 +348,15 @@ void TestProjectWindow::cutUnlinksLikeDelete()
     QCOMPARE(w.view(QStringLiteral("Scenes"))->countOfObjects(), 0);
     QCOMPARE(anna->countOfScenesForActor(), 0);
     QVERIFY(enabled(wc, qlry::Commands::Paste));
+
+    // Edit > Delete in a list removes the selected items the same way.
+    wc.performCommand(qlry::Commands::Paste);
+    auto pasted = w.view(QStringLiteral("Scenes"))->objectInObjectsAtIndex(0).as<QLRYscene>();
+    pasted->insertObjectInActorsInSceneAtIndex(anna, 0);
+    wc.activeArrayController()->setSelectionIndexes({0});
+    QVERIFY(wc.performCommand(qlry::Commands::Delete));
+    QCOMPARE(w.view(QStringLiteral("Scenes"))->countOfObjects(), 0);
+    QCOMPARE(anna->countOfScenesForActor(), 0);
 }
 
 void TestProjectWindow::menuValidation_data()
@@ -354,7 +366,7 @@ void TestProjectWindow::menuValidation_data()
     QTest::addColumn<bool>("taken");
     QTest::addColumn<bool>("expected");
 
-    for (const QString &command : {qlry::Commands::Cut, qlry::Commands::Copy, Cmd::addTag, Cmd::editItems,
+    for (const QString &command : {qlry::Commands::Cut, qlry::Commands::Copy, qlry::Commands::Delete, Cmd::addTag, Cmd::editItems,
                                    Cmd::deleteItem, Cmd::addTagNamed, Cmd::setStatusNamed, Cmd::openSceneNamed,
                                    Cmd::setLocationNamed}) {
         QTest::addRow("%s, selection", qPrintable(command)) << command << true << true << true;
@@ -422,18 +434,111 @@ void TestProjectWindow::undoAndRedoOfInsertAndRename()
     undo->redo();
     QCOMPARE(list->data(list->index(0, 0)).toString(), QStringLiteral("Uno"));
 
-    // The detail area's name field edits the same way, and a chapter name with a slash is refused.
+    // The detail area's name field edits the chapter as it is typed; a slash is refused at once.
     wc.switchToView(QStringLiteral("Chapters"));
     wc.performCommand(Cmd::insertItem);
     QLineEdit *name = wc.activeViewController()->nameTextField();
-    name->setText(QStringLiteral("One/Two"));
-    emit name->editingFinished();
     auto chapter = wc.activeArrayController()->selectedObjects().first().as<QLRYchapter>();
-    QVERIFY(chapter->name().isNothing());
+    QTest::keyClicks(name, QStringLiteral("One/Two"));
+    QCOMPARE(chapter->name().toString(), QStringLiteral("OneTwo"));
+    QCOMPARE(name->text(), QStringLiteral("OneTwo"));
     QCOMPARE(m_environment->alerts->alerts.size(), 1);
-    name->setText(QStringLiteral("Opening"));
-    emit name->editingFinished();
-    QCOMPARE(chapter->name().toString(), QStringLiteral("Opening"));
+    // The field's own undo of a keystroke reaches the chapter too.
+    QTest::keyClick(name, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(name->text() != QStringLiteral("OneTwo"));
+    QCOMPARE(chapter->name().toString(), name->text());
+    w.closeUndoGroup();
+    undo->undo();
+    QVERIFY(chapter->name().isNothing());
+    QCOMPARE(name->text(), QString());
+}
+
+void TestProjectWindow::oneUndoStepPerVisitOfAField_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::newRow("notes") << "notes";
+    QTest::newRow("name") << "name";
+}
+
+void TestProjectWindow::oneUndoStepPerVisitOfAField()
+{
+    QFETCH(QString, field);
+    Window w;
+    auto anna = appendItem<QLRYtask>(w.view(QStringLiteral("Tasks")), QStringLiteral("Anna"));
+    QLRYprojectWC &wc = w.open();
+    wc.switchToView(QStringLiteral("Tasks"));
+    QLRYgenericViewController *list = wc.activeViewController();
+    QWidget *target = field == QLatin1String("notes") ? static_cast<QWidget *>(list->notesTextView())
+                                                       : static_cast<QWidget *>(list->nameTextField());
+    auto typed = [&] {
+        return field == QLatin1String("notes") ? list->notesTextView()->toPlainText() : anna->name().toString();
+    };
+    qlry::UndoManager *undo = w.document->undoManager();
+    w.closeUndoGroup();
+    undo->removeAllActions();
+    w.document->updateChangeCount(qlry::DocumentChange::Cleared);
+    const QString before = typed();
+
+    // One visit, each keystroke in a turn of its own: one step.
+    QVERIFY(focusInShownWindow(target));
+    pressOnFocus(Qt::Key_End);
+    for (const QChar c : QStringLiteral(" met")) {
+        typeIntoFocus(QString(c));
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(typed(), before + QStringLiteral(" met"));
+    QCOMPARE(undo->undoCount(), 1);
+    QCOMPARE(undo->undoActionName(), QStringLiteral("Edit"));
+    // Another visit is another step.
+    QVERIFY(focusInShownWindow(list->mainTable()));
+    QVERIFY(focusInShownWindow(target));
+    pressOnFocus(Qt::Key_End);
+    typeIntoFocus(QStringLiteral("!"));
+    QCoreApplication::processEvents();
+    QCOMPARE(undo->undoCount(), 2);
+
+    undo->undo();
+    QCOMPARE(typed(), before + QStringLiteral(" met"));
+    undo->undo();
+    QCOMPARE(typed(), before);
+    QVERIFY(!w.document->isDocumentEdited());
+    undo->redo();
+    QCOMPARE(typed(), before + QStringLiteral(" met"));
+    // Typing after an undo is a step of its own again, and still reaches the item.
+    pressOnFocus(Qt::Key_End);
+    typeIntoFocus(QStringLiteral("?"));
+    QCoreApplication::processEvents();
+    QCOMPARE(typed(), before + QStringLiteral(" met?"));
+    QVERIFY(w.document->isDocumentEdited());
+    undo->undo();
+    QCOMPARE(typed(), before + QStringLiteral(" met"));
+}
+
+void TestProjectWindow::typedItemKeepsItsRowUntilTheWriterLeaves()
+{
+    Window w;
+    for (const char *name : {"Anna", "Albert", "Bob"})
+        appendItem<QLRYtask>(w.view(QStringLiteral("Tasks")), QString::fromLatin1(name));
+    auto smart = addSmartView(*w.document, QStringLiteral("A names"), w.view(QStringLiteral("Tasks")));
+    addFilter(smart, QStringLiteral("name"), QStringLiteral("Starts With"), QStringLiteral("A"));
+    QLRYprojectWC &wc = w.open();
+    wc.switchToView(QStringLiteral("A names"));
+    QCOMPARE(w.shown(), words(QStringLiteral("Anna Albert")));
+    QLRYgenericViewController *list = wc.activeViewController();
+    QCOMPARE(list->arrayController()->selectionIndexes(), QVector<int>{0});
+
+    // Typed out of the conditions, Anna stays where the writer works on her.
+    QVERIFY(focusInShownWindow(list->nameTextField()));
+    pressOnFocus(Qt::Key_Home);
+    typeIntoFocus(QStringLiteral("Z"));
+    QCOMPARE(w.shown(), words(QStringLiteral("ZAnna Albert")));
+    QCOMPARE(list->arrayController()->selectionIndexes(), QVector<int>{0});
+    QVERIFY(focusInShownWindow(list->notesTextView()));
+    typeIntoFocus(QStringLiteral("Notes"));
+    QCOMPARE(w.shown(), words(QStringLiteral("ZAnna Albert")));
+    // Leaving her fields lets the list follow its conditions again.
+    QVERIFY(focusInShownWindow(list->mainTable()));
+    QCOMPARE(w.shown(), words(QStringLiteral("Albert")));
 }
 
 void TestProjectWindow::addAndRemoveViews()
@@ -520,10 +625,10 @@ void TestProjectWindow::fadeAndToolbar()
     for (QAction *action : wc.toolbar()->actions())
         shown.append(action->isSeparator() ? QStringLiteral("separator") : action->objectName());
     shown.removeAll(QString()); // the flexible space
+    // Until there is a progress meter, its place shows nothing (no empty field).
     QCOMPARE(shown, (QStringList{QStringLiteral("saveItem"), QStringLiteral("separator"),
                                  QStringLiteral("insertObjectItem"), QStringLiteral("deleteObjectItem"),
-                                 QStringLiteral("progressMeterItem"), QStringLiteral("separator"),
-                                 QStringLiteral("searchItem")}));
+                                 QStringLiteral("separator"), QStringLiteral("searchItem")}));
     QCOMPARE(wc.toolbarItem(QStringLiteral("insertObjectItem"))->text(), QStringLiteral("Insert"));
     wc.switchToView(QStringLiteral("Chapters"));
     QCOMPARE(wc.toolbarImageName(QStringLiteral("insertObjectItem")), QStringLiteral("Chapters32+"));
@@ -597,7 +702,8 @@ void TestProjectWindow::viewStateIsRestoredOnlyWhenItFits()
         Window w(file);
         fill(w, 6);
         w.open();
-        QVERIFY(w.wc->activeArrayController()->selectionIndexes() != (QVector<int>{5, 6, 7}));
+        // Rows that are no longer there: the first row instead, never nothing.
+        QCOMPARE(w.wc->activeArrayController()->selectionIndexes(), QVector<int>{0});
     }
 }
 

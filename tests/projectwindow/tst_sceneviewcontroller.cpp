@@ -162,6 +162,8 @@ private slots:
     void popupLists_data();
     void popupLists();
     void detailAreaEditsTheShownScene();
+    void datesKeepTheirYear_data();
+    void datesKeepTheirYear();
 
 private:
     std::unique_ptr<TestEnvironment> m_environment;
@@ -171,6 +173,8 @@ private:
 void TestSceneViewController::init()
 {
     m_environment = std::make_unique<TestEnvironment>();
+    // Dates are written in the writer's order; these tests write them as in the United States.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     m_opened.clear();
     auto factory = [this](QLRYeditorWindowController::EditorKind kind) {
         return [this, kind](QLRYprojectDocument &, const qlry::ObjectRef &item) {
@@ -244,8 +248,8 @@ void TestSceneViewController::contextMenuAndSubmenus()
                           QStringLiteral("Remove items"), QStringLiteral("-"), QStringLiteral("Add Tag"),
                           QStringLiteral("Set Status"), QStringLiteral("-"), QStringLiteral("Open chapter for this scene"),
                           QStringLiteral("Set chapter"), QStringLiteral("-"),
-                          QStringLiteral("Open all actors from this scene"), QStringLiteral("Open actor"),
-                          QStringLiteral("Add actor"), QStringLiteral("-"), QStringLiteral("Open location for this scene"),
+                          QStringLiteral("Open all characters from this scene"), QStringLiteral("Open character"),
+                          QStringLiteral("Add character"), QStringLiteral("-"), QStringLiteral("Open location for this scene"),
                           QStringLiteral("Set location")}));
     QCOMPARE(list->otherChaptersMenu()->objectName(), QStringLiteral("otherChapters"));
     QCOMPARE(list->actorsMenu()->objectName(), QStringLiteral("actors"));
@@ -446,9 +450,9 @@ void TestSceneViewController::pickerOffersOnlyActorsNotInTheSelectedScene()
     QVERIFY(!picker->isEnabled());
     p.select({0});
     QVERIFY(picker->isEnabled());
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Cleo")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Cleo")}));
     p.select({1});
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna"), QStringLiteral("Cleo")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna"), QStringLiteral("Cleo")}));
 
     // Choosing the lead entry adds nobody; choosing a character appends it to the scene.
     emit picker->activated(0);
@@ -457,12 +461,12 @@ void TestSceneViewController::pickerOffersOnlyActorsNotInTheSelectedScene()
     emit picker->activated(2);
     QCOMPARE(namesOfList(p.duel->actorsInScene()), words(QStringLiteral("Ben Cleo")));
     QVERIFY(namesOfList(p.cleo->scenesForActor()).contains(QStringLiteral("Duel")));
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna")}));
     QCOMPARE(picker->currentIndex(), 0);
 
     // A change made elsewhere shows too.
     p.duel->mutableArrayValueForKey(QStringLiteral("actorsInScene")).removeAt(0);
-    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Actors"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
+    QCOMPARE(popupEntries(picker), (QStringList{QStringLiteral("All Characters"), QStringLiteral("Anna"), QStringLiteral("Ben")}));
 }
 
 void TestSceneViewController::popupLists_data()
@@ -472,10 +476,10 @@ void TestSceneViewController::popupLists_data()
     QTest::addColumn<QString>("actors");
     QTest::addColumn<QString>("dates");
 
-    QTest::newRow("as stored") << false << "All_Statuses Draft Final Alpha" << "All_Actors Ben anna Cleo"
-                               << "All_Dates 11/02/24 03/05/24 01/15/99 03/20/25";
-    QTest::newRow("sorted") << true << "All_Statuses Alpha Draft Final" << "All_Actors anna Ben Cleo"
-                            << "All_Dates 01/15/99 03/05/24 11/02/24 03/20/25";
+    QTest::newRow("as stored") << false << "All_Statuses Draft Final Alpha" << "All_Characters Ben anna Cleo"
+                               << "All_Dates 11/2/2024 3/5/2024 1/15/1999 3/20/2025";
+    QTest::newRow("sorted") << true << "All_Statuses Alpha Draft Final" << "All_Characters anna Ben Cleo"
+                            << "All_Dates 1/15/1999 3/5/2024 11/2/2024 3/20/2025";
 }
 
 void TestSceneViewController::popupLists()
@@ -538,9 +542,9 @@ void TestSceneViewController::popupLists()
         QCOMPARE(chaptersAnnounced, 1);
 
         QSignalSpy datesSpy(list, &QLRYsceneViewController::datesChanged);
-        list->insertObjectInDatesAtIndex(QStringLiteral("03/05/24"), 0);
+        list->insertObjectInDatesAtIndex(QStringLiteral("3/5/2024"), 0);
         QCOMPARE(datesSpy.count(), 0);
-        list->insertObjectInDatesAtIndex(QStringLiteral("07/04/26"), 0);
+        list->insertObjectInDatesAtIndex(QStringLiteral("7/4/2026"), 0);
         QCOMPARE(datesSpy.count(), 1);
         QCOMPARE(list->dates().size(), expected(dates).size() + 1);
         document->removeObserver(&observer, QStringLiteral("chapters"));
@@ -570,7 +574,7 @@ void TestSceneViewController::detailAreaEditsTheShownScene()
     QCOMPARE(list->statusPopup()->currentText(), QStringLiteral("Retired"));
     auto *start = list->mdView()->findChild<QLineEdit *>(QStringLiteral("startDateField"));
     QVERIFY(start);
-    QCOMPARE(start->text(), QStringLiteral("03/05/24"));
+    QCOMPARE(start->text(), QStringLiteral("3/5/2024"));
 
     emit chapter->activated(2);
     QCOMPARE(p.ball->chapterForScene(), p.two);
@@ -590,11 +594,11 @@ void TestSceneViewController::detailAreaEditsTheShownScene()
     start->setText(QStringLiteral("4/1/25"));
     emit start->editingFinished();
     QCOMPARE(p.ball->startDate().toDate(), QDateTime(QDate(2025, 4, 1), QTime(21, 30)));
-    QVERIFY(list->dates().contains(QStringLiteral("04/01/25")));
+    QVERIFY(list->dates().contains(QStringLiteral("4/1/2025")));
     start->setText(QStringLiteral("soon"));
     emit start->editingFinished();
     QCOMPARE(p.ball->startDate().toDate(), QDateTime(QDate(2025, 4, 1), QTime(21, 30)));
-    QCOMPARE(start->text(), QStringLiteral("04/01/25"));
+    QCOMPARE(start->text(), QStringLiteral("4/1/2025"));
     QCOMPARE(m_environment->alerts->alerts.size(), 1);
     start->clear();
     emit start->editingFinished();
@@ -603,6 +607,56 @@ void TestSceneViewController::detailAreaEditsTheShownScene()
     p.select({});
     QVERIFY(!chapter->isEnabled());
     QVERIFY(!start->isEnabled());
+}
+
+void TestSceneViewController::datesKeepTheirYear_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QDate>("expected");
+    QTest::newRow("day") << "day" << QDate(1890, 3, 15);
+    QTest::newRow("month") << "month" << QDate(1890, 4, 14);
+    QTest::newRow("two-digit year") << "year" << QDate(1891, 3, 14);
+    QTest::newRow("left alone") << "none" << QDate(1890, 3, 14);
+}
+
+void TestSceneViewController::datesKeepTheirYear()
+{
+    QFETCH(QString, edit);
+    QFETCH(QDate, expected);
+    Project p;
+    p.ball->setValueForKey(Value(QDateTime(QDate(1890, 3, 14), QTime(21, 30))), QStringLiteral("startDate"));
+    QLRYsceneViewController *list = p.open();
+    p.select({0});
+    auto *start = list->mdView()->findChild<QLineEdit *>(QStringLiteral("startDateField"));
+    QCOMPARE(start->text(), QStringLiteral("3/14/1890"));
+    int settings = 0;
+    qlry::FunctionObserver observer([&](const QString &, qlry::Object *, const qlry::KeyValueChange &) { ++settings; });
+    p.ball->addObserver(&observer, QStringLiteral("startDate"));
+
+    QVERIFY(focusInShownWindow(start));
+    pressOnFocus(Qt::Key_Home);
+    if (edit == QLatin1String("day")) {
+        pressOnFocus(Qt::Key_Right);
+        pressOnFocus(Qt::Key_Right);
+        pressOnFocus(Qt::Key_Right, Qt::ShiftModifier);
+        pressOnFocus(Qt::Key_Right, Qt::ShiftModifier);
+        typeIntoFocus(QStringLiteral("15"));
+    } else if (edit == QLatin1String("month")) {
+        pressOnFocus(Qt::Key_Right, Qt::ShiftModifier);
+        typeIntoFocus(QStringLiteral("4"));
+    } else if (edit == QLatin1String("year")) {
+        pressOnFocus(Qt::Key_End);
+        for (int i = 0; i < 4; ++i)
+            pressOnFocus(Qt::Key_Backspace);
+        typeIntoFocus(QStringLiteral("91"));
+    }
+    pressOnFocus(Qt::Key_Tab);
+    QVERIFY(!start->hasFocus());
+    QCOMPARE(p.ball->startDate().toDate(), QDateTime(expected, QTime(21, 30)));
+    QCOMPARE(start->text(), QLRYsceneViewController::dateText(QDateTime(expected, QTime(0, 0))));
+    // A date the writer did not touch is never written again.
+    QCOMPARE(settings, edit == QLatin1String("none") ? 0 : 1);
+    p.ball->removeObserver(&observer, QStringLiteral("startDate"));
 }
 
 QTEST_MAIN(TestSceneViewController)

@@ -1,6 +1,7 @@
 #include "popuptestsupport.h"
 #include "projectwindowtestsupport.h"
 
+#include "projectwindow/qlryconditionsmodel.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryprojectcommands.h"
@@ -20,7 +21,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStringListModel>
-#include <QTableWidget>
+#include <QHeaderView>
+#include <QTableView>
 #include <QTest>
 
 using qlry::Value;
@@ -54,6 +56,34 @@ struct Fixture {
     QStringList shown() const { return namesOf(wc->activeArrayController()->arrangedObjects()); }
 };
 
+constexpr int Property = QLRYconditionsModel::PropertyColumn;
+constexpr int Operator = QLRYconditionsModel::OperatorColumn;
+constexpr int Criteria = QLRYconditionsModel::CriteriaColumn;
+
+QComboBox *popupAt(QLRYsmartViewWC &editor, int row, int column)
+{
+    return qobject_cast<QComboBox *>(editor.editCell(row, column));
+}
+
+QLineEdit *criteriaAt(QLRYsmartViewWC &editor, int row)
+{
+    return qobject_cast<QLineEdit *>(editor.editCell(row, Criteria));
+}
+
+// Chooses in a cell's pop-up and lets the editor move on to the criteria.
+void chooseIn(QLRYsmartViewWC &editor, int row, int column, const QString &data)
+{
+    QComboBox *popup = popupAt(editor, row, column);
+    QVERIFY(popup);
+    choose(popup, data);
+    QCoreApplication::processEvents();
+}
+
+QString cell(QLRYsmartViewWC &editor, int row, int column, int role = Qt::EditRole)
+{
+    return editor.conditionsModel()->index(row, column).data(role).toString();
+}
+
 } // namespace
 
 class TestSmartViewEditor : public QObject
@@ -63,6 +93,9 @@ class TestSmartViewEditor : public QObject
 private slots:
     void init();
     void conditionEditsRearrangeTheShownList();
+    void typingCriteriaKeepsTheFocusAndTheProperty_data();
+    void typingCriteriaKeepsTheFocusAndTheProperty();
+    void popUpColumnsFitTheirChoices();
     void operatorResetsWhenThePropertyChanges_data();
     void operatorResetsWhenThePropertyChanges();
     void addingAndRemovingConditions();
@@ -90,29 +123,94 @@ void TestSmartViewEditor::conditionEditsRearrangeTheShownList()
     addFilter(f.smart, QStringLiteral("name"), QStringLiteral("Starts With"), QStringLiteral("A"));
     QLRYsmartViewWC &editor = f.open();
     QCOMPARE(editor.currentContainer(), f.smart);
-    QCOMPARE(editor.rulesTable()->rowCount(), 1);
+    QCOMPARE(editor.conditionsModel()->rowCount(), 1);
     QCOMPARE(editor.saveButton()->isVisible(), false);
     QCOMPARE(editor.sourceContainerPopup()->currentText(), QStringLiteral("Tasks"));
     QCOMPARE(editor.smartViewTypePopup()->currentData().toString(), QStringLiteral("all"));
-    QCOMPARE(editor.operatorPopupAt(0)->currentData().toString(), QStringLiteral("Starts With"));
+    QCOMPARE(cell(editor, 0, Operator), QStringLiteral("Starts With"));
+    // The property shows its readable name and stores the key.
+    QCOMPARE(cell(editor, 0, Property), QStringLiteral("name"));
+    QCOMPARE(cell(editor, 0, Property, Qt::DisplayRole), QStringLiteral("Name"));
     QCOMPARE(f.shown(), words(QStringLiteral("Anna Albert")));
 
     const int changes = f.document->changeCount();
-    QLineEdit *criteria = editor.criteriaFieldAt(0);
-    criteria->clear();
-    QTest::keyClicks(criteria, QStringLiteral("b"));
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    QVERIFY(criteriaAt(editor, 0));
+    pressOnFocus(Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("b"));
     QCOMPARE(f.shown(), words(QStringLiteral("Bob")));
     QVERIFY(f.document->changeCount() > changes);
 
-    choose(editor.operatorPopupAt(0), QStringLiteral("Ends With"));
+    chooseIn(editor, 0, Operator, QStringLiteral("Ends With"));
     QCOMPARE(f.smart->objectInFiltersAtIndex(0).as<QLRYfilter>()->op().toString(), QStringLiteral("Ends With"));
     QCOMPARE(f.shown(), words(QStringLiteral("Bob")));
-    criteria->setText(QStringLiteral("t"));
+    // Choosing an operator goes on to the criteria, ready to be typed over.
+    QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    typeIntoFocus(QStringLiteral("t"));
     QCOMPARE(f.shown(), words(QStringLiteral("Albert")));
-    // The property pop-up shows readable names and stores the key.
-    QComboBox *property = editor.propertyPopupAt(0);
-    QCOMPARE(property->currentData().toString(), QStringLiteral("name"));
-    QCOMPARE(property->currentText(), QStringLiteral("Name"));
+}
+
+void TestSmartViewEditor::typingCriteriaKeepsTheFocusAndTheProperty_data()
+{
+    QTest::addColumn<QString>("property");
+    QTest::addColumn<QString>("op");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("shown");
+    // Letters that would choose another property (Name, Tags, Status, Notes) in its pop-up.
+    QTest::newRow("tags, typed with a name's letters") << "tags" << "Does Not Contain" << "Nora Smith" << "Anna Bob Albert";
+    QTest::newRow("tags, completed") << "tags" << "Contains" << "Noir" << "Anna";
+    QTest::newRow("name, typed with the tags' letters") << "name" << "Is Not" << "Tabitha" << "Anna Bob Albert";
+    QTest::newRow("name, the whole name") << "name" << "Is" << "albert" << "Albert";
+}
+
+void TestSmartViewEditor::typingCriteriaKeepsTheFocusAndTheProperty()
+{
+    QFETCH(QString, property);
+    QFETCH(QString, op);
+    QFETCH(QString, typed);
+    QFETCH(QString, shown);
+    Fixture f;
+    // A tag to complete: the completion list pops up while the criteria are typed.
+    auto anna = f.tasks->objectInObjectsAtIndex(0).as<QLRYbaseModel>();
+    anna->mutableArrayValueForKey(QStringLiteral("tags"))
+            .append(Value(qlry::Dictionary::make({{QStringLiteral("name"), Value(QStringLiteral("Noir"))}})));
+    f.document->buildAllTags();
+    auto filter = addFilter(f.smart, property, op, QString());
+    QLRYsmartViewWC &editor = f.open();
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    QLineEdit *field = criteriaAt(editor, 0);
+    QVERIFY(field);
+    QCOMPARE(QApplication::focusWidget(), field);
+    for (const QChar letter : typed) {
+        typeIntoFocus(QString(letter));
+        QCOMPARE(QApplication::focusWidget(), field);
+    }
+    QCOMPARE(filter->criteria().toString(), typed);
+    QCOMPARE(filter->propertyName().toString(), property);
+    QCOMPARE(filter->op().toString(), op);
+    QCOMPARE(field->text(), typed);
+    QCOMPARE(f.shown(), words(shown));
+}
+
+void TestSmartViewEditor::popUpColumnsFitTheirChoices()
+{
+    Fixture f;
+    auto scenes = addSmartView(*f.document, QStringLiteral("Some scenes"), viewNamed(*f.document, QStringLiteral("Scenes")));
+    addFilter(scenes, QStringLiteral("locationForScene"), QStringLiteral("Does Not Contain"), QStringLiteral("x"));
+    QLRYsmartViewWC &editor = f.open(QStringLiteral("Some scenes"));
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    QTableView *table = editor.rulesTable();
+    for (int column : {Property, Operator}) {
+        QComboBox *popup = popupAt(editor, 0, column);
+        QVERIFY(popup);
+        // The widest choice fits the pop-up, and the pop-up its column.
+        int widest = 0;
+        for (int i = 0; i < popup->count(); ++i)
+            widest = qMax(widest, popup->fontMetrics().horizontalAdvance(popup->itemText(i)));
+        QVERIFY2(table->columnWidth(column) >= popup->sizeHint().width(), qPrintable(popup->currentText()));
+        QVERIFY(popup->width() >= widest);
+        pressOnFocus(Qt::Key_Escape);
+    }
 }
 
 void TestSmartViewEditor::operatorResetsWhenThePropertyChanges_data()
@@ -171,12 +269,15 @@ void TestSmartViewEditor::operatorResetsWhenThePropertyChanges()
     auto smart = addSmartView(*f.document, QStringLiteral("Over ") + viewName, viewNamed(*f.document, viewName));
     auto filter = addFilter(smart, fromProperty, fromOp, QStringLiteral("x"));
     QLRYsmartViewWC &editor = f.open(smart->displayName().toString());
-    choose(editor.propertyPopupAt(0), toProperty);
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    chooseIn(editor, 0, Property, toProperty);
     QCOMPARE(filter->propertyName().toString(), toProperty);
     QCOMPARE(filter->op().toString(), op);
-    QCOMPARE(editor.operatorPopupAt(0)->currentData().toString(), op);
-    QCOMPARE(dataOf(editor.operatorPopupAt(0)), offered);
+    QCOMPARE(cell(editor, 0, Operator), op);
     QCOMPARE(editor.operators(), offered);
+    QComboBox *operators = popupAt(editor, 0, Operator);
+    QCOMPARE(operators->currentData().toString(), op);
+    QCOMPARE(dataOf(operators), offered);
 }
 
 void TestSmartViewEditor::addingAndRemovingConditions()
@@ -196,12 +297,13 @@ void TestSmartViewEditor::addingAndRemovingConditions()
     editor.selectFilterAtIndex(1);
     QTest::mouseClick(editor.removeFilterButton(), Qt::LeftButton);
     QCOMPARE(f.smart->countOfFilters(), 1);
-    QCOMPARE(editor.rulesTable()->rowCount(), 1);
+    QCOMPARE(editor.conditionsModel()->rowCount(), 1);
     QCOMPARE(f.shown(), words(QStringLiteral("Anna Albert")));
     QVERIFY(f.document->changeCount() > changes);
 
     // A new condition starts on the first key with its default operator; incomplete, it
-    // narrows nothing until it has a criteria.
+    // narrows nothing until it has a criteria, which has the focus.
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
     QTest::mouseClick(editor.addFilterButton(), Qt::LeftButton);
     QCOMPARE(f.smart->countOfFilters(), 2);
     auto added = f.smart->objectInFiltersAtIndex(1).as<QLRYfilter>();
@@ -210,7 +312,8 @@ void TestSmartViewEditor::addingAndRemovingConditions()
     QVERIFY(!added->isComplete());
     QCOMPARE(editor.selectedFilter(), added);
     QCOMPARE(f.shown(), words(QStringLiteral("Anna Albert")));
-    QTest::keyClicks(editor.criteriaFieldAt(1), QStringLiteral("anna"));
+    QVERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+    typeIntoFocus(QStringLiteral("anna"));
     QCOMPARE(added->criteria().toString(), QStringLiteral("anna"));
     QCOMPARE(f.shown(), words(QStringLiteral("Anna")));
 
@@ -218,7 +321,9 @@ void TestSmartViewEditor::addingAndRemovingConditions()
     editor.selectFilterAtIndex(0);
     QTest::mouseClick(editor.removeFilterButton(), Qt::LeftButton);
     QCOMPARE(f.smart->countOfFilters(), 1);
-    editor.criteriaFieldAt(0)->setText(QStringLiteral("bob"));
+    QVERIFY(criteriaAt(editor, 0));
+    pressOnFocus(Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("bob"));
     QCOMPARE(added->criteria().toString(), QStringLiteral("bob"));
     QCOMPARE(f.shown(), words(QStringLiteral("Bob")));
 }
@@ -255,7 +360,7 @@ void TestSmartViewEditor::changingTheSourceRebuildsForTheNewKind()
     chooseTitle(editor.sourceContainerPopup(), QStringLiteral("Characters"));
     QCOMPARE(f.smart->sourceContainer(), viewNamed(*f.document, QStringLiteral("Characters")));
     QCOMPARE(f.smart->countOfFilters(), 0);
-    QCOMPARE(editor.rulesTable()->rowCount(), 0);
+    QCOMPARE(editor.conditionsModel()->rowCount(), 0);
     QVERIFY(f.document->changeCount() > changes);
     QVERIFY(!filter->hasObservers());
     // The list is built anew for actors.
@@ -266,7 +371,7 @@ void TestSmartViewEditor::changingTheSourceRebuildsForTheNewKind()
     // New conditions are over actors now.
     QVERIFY(editor.propertyNames().contains(QStringLiteral("scenesForActor")));
     QTest::mouseClick(editor.addFilterButton(), Qt::LeftButton);
-    QVERIFY(dataOf(editor.propertyPopupAt(0)).contains(QStringLiteral("scenesForActor")));
+    QVERIFY(dataOf(popupAt(editor, 0, Property)).contains(QStringLiteral("scenesForActor")));
 }
 
 void TestSmartViewEditor::savingConditionsOfAnOrdinaryView()
@@ -287,11 +392,11 @@ void TestSmartViewEditor::savingConditionsOfAnOrdinaryView()
     QTest::keyClicks(editor.nameTextField(), QStringLiteral("A names"));
 
     QTest::mouseClick(editor.addFilterButton(), Qt::LeftButton);
-    choose(editor.operatorPopupAt(0), QStringLiteral("Starts With"));
-    QTest::keyClicks(editor.criteriaFieldAt(0), QStringLiteral("a"));
+    chooseIn(editor, 0, Operator, QStringLiteral("Starts With"));
+    typeIntoFocus(QStringLiteral("a"));
     QTest::mouseClick(editor.addFilterButton(), Qt::LeftButton);
-    choose(editor.operatorPopupAt(1), QStringLiteral("Is Not"));
-    QTest::keyClicks(editor.criteriaFieldAt(1), QStringLiteral("anna"));
+    chooseIn(editor, 1, Operator, QStringLiteral("Is Not"));
+    typeIntoFocus(QStringLiteral("anna"));
     choose(editor.smartViewTypePopup(), QStringLiteral("any"));
     // The ordinary view itself gains no conditions and shows all its items.
     QCOMPARE(f.tasks->countOfFilters(), 0);
@@ -320,7 +425,11 @@ void TestSmartViewEditor::savingConditionsOfAnOrdinaryView()
     f.wc->switchToView(QStringLiteral("Tasks"));
 
     // Editing on afterwards leaves the saved view alone; a name in use is refused.
-    editor.criteriaFieldAt(0)->setText(QStringLiteral("b"));
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    QVERIFY(criteriaAt(editor, 0));
+    pressOnFocus(Qt::Key_A, Qt::ControlModifier);
+    typeIntoFocus(QStringLiteral("b"));
+    QCOMPARE(f.tasks->countOfFilters(), 0);
     QCOMPARE(first->criteria().toString(), QStringLiteral("a"));
     QTest::mouseClick(editor.saveButton(), Qt::LeftButton);
     QCOMPARE(f.document->countOfCustomObjects(), views + 1);
@@ -348,7 +457,7 @@ void TestSmartViewEditor::renamingThroughTheNameField()
     QCOMPARE(f.smart->displayName().toString(), QStringLiteral("Bobs"));
     // The renamed view stays the one shown, and edits still reach its list.
     QCOMPARE(f.wc->activeViewName(), QStringLiteral("Bobs"));
-    editor.criteriaFieldAt(0)->setText(QStringLiteral("Anna"));
+    editor.conditionsModel()->setData(editor.conditionsModel()->index(0, Criteria), QStringLiteral("Anna"));
     QCOMPARE(f.shown(), words(QStringLiteral("Anna")));
 }
 
@@ -366,9 +475,12 @@ void TestSmartViewEditor::criteriaCompletions()
     QCOMPARE(editor.criteriaCompletionsForPropertyName(QStringLiteral("status")).first(), QStringLiteral("Idea"));
     QCOMPARE(editor.criteriaCompletionsForPropertyName(QStringLiteral("name")), QStringList());
 
-    choose(editor.propertyPopupAt(0), QStringLiteral("actorsInScene"));
+    QVERIFY(focusInShownWindow(editor.rulesTable()));
+    chooseIn(editor, 0, Property, QStringLiteral("actorsInScene"));
     QCOMPARE(editor.currentCriteriaCompletions(), words(QStringLiteral("Edith Frank")));
-    auto *model = qobject_cast<QStringListModel *>(editor.criteriaFieldAt(0)->completer()->model());
+    auto *field = qobject_cast<QLineEdit *>(QApplication::focusWidget());
+    QVERIFY(field && field->completer());
+    auto *model = qobject_cast<QStringListModel *>(field->completer()->model());
     QVERIFY(model);
     QCOMPARE(model->stringList(), words(QStringLiteral("Edith Frank")));
 }
@@ -379,11 +491,13 @@ void TestSmartViewEditor::debugLogLines()
     addFilter(f.smart, QStringLiteral("name"), QStringLiteral("Is"), QStringLiteral("Bob"));
     QLRYsmartViewWC &editor = f.open();
     qlry::LogCapture log;
-    editor.criteriaFieldAt(0)->setText(QStringLiteral("Anna"));
+    editor.selectFilterAtIndex(0);
+    QLRYconditionsModel *conditions = editor.conditionsModel();
+    conditions->setData(conditions->index(0, Criteria), QStringLiteral("Anna"));
     QVERIFY(!log.lines().join(QLatin1Char('\n')).contains(QStringLiteral("performFilterAction")));
 
     TestEnvironment::setDefault(QStringLiteral("debug"), 1);
-    editor.criteriaFieldAt(0)->setText(QStringLiteral("Albert"));
+    conditions->setData(conditions->index(0, Criteria), QStringLiteral("Albert"));
     QVERIFY(log.lines().contains(QStringLiteral("start -[QLRYsmartViewWC performFilterAction:]")));
     QVERIFY(log.lines().contains(QStringLiteral("stop -[QLRYsmartViewWC performFilterAction:]")));
     chooseTitle(editor.sourceContainerPopup(), QStringLiteral("Characters"));

@@ -125,6 +125,8 @@ QMap<QString, Value> QLRYdefaults::initialValues()
     v.insert(QStringLiteral("printPageNums"), true);
     v.insert(QStringLiteral("printTitle"), false);
     v.insert(QStringLiteral("autoSpellCheck"), true);
+    // The spelling language: empty for the writer's locale (when installed), else English.
+    v.insert(QStringLiteral("spellCheckLanguage"), QString(QLatin1String("")));
     v.insert(QStringLiteral("showRuler"), true);
     v.insert(QStringLiteral("defaultTemplate"), QStringLiteral("Novel"));
     v.insert(StatusListKey, defaultStatusList());

@@ -8,9 +8,9 @@
 #include "platform/log.h"
 #include "platform/richtext/attributes.h"
 #include "platform/rtf/rtfwriter.h"
+#include "platform/savefile.h"
 
 #include <QDir>
-#include <QSaveFile>
 
 namespace ChapterExport {
 
@@ -130,21 +130,17 @@ qlry::Result<QByteArray> exportData(const qlry::AttributedString &text, ExportFo
 
 qlry::Result<void> writeText(const qlry::AttributedString &text, ExportFormat format, const QString &path)
 {
-    const qlry::Result<QByteArray> data = exportData(text, format);
+    return writeData(exportData(text, format), path);
+}
+
+qlry::Result<void> writeData(const qlry::Result<QByteArray> &data, const QString &path)
+{
     if (!data)
         return writeError(path, data.errorString());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeError(path, file.errorString());
-    // flush() reports a failed write (a full disk) that commit() alone may pass over.
-    if (file.write(*data) != data->size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return writeError(path, reason);
-    }
-    if (!file.commit())
-        return writeError(path, file.errorString());
-    return qlry::Result<void>::success();
+    const qlry::Result<void> saved = qlry::saveFileAtomically(path, *data);
+    if (!saved)
+        return writeError(path, saved.errorString());
+    return saved;
 }
 
 qlry::Result<void> writeChapters(const QList<std::shared_ptr<QLRYchapter>> &chapters, ExportFormat format,

@@ -64,6 +64,9 @@ qlry::Result<QByteArray> exportData(const qlry::AttributedString &text, ExportFo
 qlry::Result<void> writeChapters(const QList<std::shared_ptr<QLRYchapter>> &chapters, ExportFormat format,
                                  const QString &path);
 qlry::Result<void> writeText(const qlry::AttributedString &text, ExportFormat format, const QString &path);
+// Writes bytes made for the path atomically; failing to make them or to write them is an
+// error that names the file and says why.
+qlry::Result<void> writeData(const qlry::Result<QByteArray> &data, const QString &path);
 
 // The sum of the running word counts of the chapters' texts.
 quint64 selectedWordCount(const QList<std::shared_ptr<QLRYchapter>> &chapters);

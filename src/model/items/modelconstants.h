@@ -5,6 +5,10 @@
 // Posted by an item after an edit through setValueForKey, with the item as object.
 inline const QString QLRYobjectPropertyChangedNotification = QStringLiteral("QLRYobjectPropertyChangedNotification");
 
+// Posted when the writer edited the status list (names or colours); tables tinted by status
+// draw again.
+inline const QString QLRYstatusListChangedNotification = QStringLiteral("QLRYstatusListChangedNotification");
+
 // Validation errors of views (a duplicate view name).
 inline const QString QUILLORY_ERROR_DOMAIN = QStringLiteral("Quillory error domain");
 inline constexpr int DUPLICATE_CONTAINER_DISPLAYNAME = 1001;

@@ -104,6 +104,7 @@ void QLRYactor::removeRelationships()
 
 void QLRYactor::breakReferenceCycles()
 {
+    QLRYbaseModel::breakReferenceCycles();
     m_scenes.reset();
 }
 

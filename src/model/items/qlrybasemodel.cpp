@@ -169,6 +169,7 @@ void QLRYbaseModel::setValueForKey(const Value &value, const QString &key)
         setLastModifiedDate(Value(QDateTime::currentDateTimeUtc()));
     const bool unchanged = value.isEqualTo(valueForKey(key));
     qlry::Object::setValueForKey(value, key);
+    m_unread.forget(key);
     if (!unchanged && !noPropertyChangeNotificationKeysOfClass().contains(key))
         postPropertyChangedNotification();
 }
@@ -208,21 +209,32 @@ void QLRYbaseModel::postPropertyChangedNotification()
 void QLRYbaseModel::encodeWithCoder(qlry::KeyedArchiver &coder)
 {
     for (const QString &key : mutableKeysOfClass())
-        coder.encodeObjectForKey(encodedValueForKey(key), key);
+        coder.encodeObjectForKey(m_unread.isEmpty() ? encodedValueForKey(key)
+                                                    : m_unread.valueToWrite(key, encodedValueForKey(key)),
+                                 key);
 }
 
 void QLRYbaseModel::initWithCoder(qlry::KeyedUnarchiver &coder)
 {
     const QString modifiedKey = QStringLiteral("lastModifiedDate");
     Value storedModified;
+    const QStringList relationships = toManyRelationshipKeysOfClass() + toOneRelationshipKeysOfClass();
     for (const QString &key : mutableKeysOfClass()) {
-        QLRYdecodeKey(*this, coder, key);
+        // Only relationships and the text hold model objects; anything else that does could
+        // lead back to this item (a name that is a dictionary holding the item).
+        const bool mayHoldObjects = relationships.contains(key) || key == QLatin1String("text");
+        QLRYdecodeKey(*this, coder, key, mayHoldObjects, &m_unread);
         if (key == modifiedKey)
             storedModified = m_lastModifiedDate;
     }
     // Assigning the keys after it (and the lists before it) went through the edit rules,
     // which may have stamped the date; what the file says wins.
     m_lastModifiedDate = storedModified;
+}
+
+void QLRYbaseModel::breakReferenceCycles()
+{
+    m_unread.clear();
 }
 
 qlry::DictionaryRef QLRYbaseModel::makeTag(const QString &name)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "model/items/keydecoding.h"
 #include "model/items/modelclassoperations.h"
 #include "model/items/modelconstants.h"
 
@@ -66,15 +67,17 @@ public:
 
     // Unlinks the item from related items before it is deleted.
     virtual void removeRelationships() {}
-    // Drops relationship lists and derived lists without announcing, so that items that
-    // refer to each other can be freed; the document calls it when it closes.
-    virtual void breakReferenceCycles() {}
+    // Drops relationship lists, derived lists and kept values without announcing, so that
+    // items that refer to each other can be freed; the document calls it when it closes.
+    // Kinds that override it call this one.
+    void breakReferenceCycles() override;
 
     void postPropertyChangedNotification();
 
     // Every key of mutableKeys, in order, as an object. Decoding starts from the root
     // initialisation and assigns each key through setValueForKey; a key that fails is logged
-    // and skipped, and the stored modification date is kept.
+    // and skipped, and the stored modification date is kept. A stored value the key cannot
+    // hold is logged, kept and written back while the key holds nothing of its own.
     void encodeWithCoder(qlry::KeyedArchiver &coder) override;
     void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 
@@ -88,6 +91,9 @@ public:
     static QStringList toManyRelationshipKeys() { return {}; }
     static QStringList toOneRelationshipKeys() { return {}; }
     static QString inverseForRelationshipKey(const QString &) { return {}; }
+
+    // Values of the file that their keys could not hold (see QLRYunreadValues).
+    const QLRYunreadValues &unreadValues() const { return m_unread; }
 
     // The same operations answered by the item's own class.
     const QLRYmodelClassOperations &classOperations() const;
@@ -129,4 +135,5 @@ private:
     qlry::Value m_creationDate;
     qlry::Value m_lastModifiedDate;
     qlry::ListRef m_tags;
+    QLRYunreadValues m_unread;
 };

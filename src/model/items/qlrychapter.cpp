@@ -27,6 +27,7 @@ const qlry::ClassInfo &QLRYchapter::staticClassInfo()
                          &QLRYchapter::removeObjectFromScenesInChapterAtIndex);
                 b.property(QStringLiteral("filePath"), &QLRYchapter::filePath, &QLRYchapter::setFilePath);
                 b.property(QStringLiteral("text"), &QLRYchapter::text, &QLRYchapter::setTextValue);
+                b.accepting(QStringLiteral("text"), &QLRYchapter::isTextValue);
                 const QString annotations = QStringLiteral("annotations");
                 b.property(annotations, &QLRYchapter::annotations, &QLRYchapter::setAnnotations);
                 b.toMany(annotations, &QLRYchapter::countOfAnnotations, &QLRYchapter::objectInAnnotationsAtIndex,
@@ -111,9 +112,17 @@ void QLRYchapter::setTextValue(const Value &text)
         setText(ZWWordCountingTextStorage::make(plain->attributedString()));
     } else if (auto other = text.as<qlry::TextStorage>()) {
         setText(ZWWordCountingTextStorage::make(other->attributedString()));
+    } else if (text.isString()) {
+        setText(ZWWordCountingTextStorage::make(qlry::AttributedString(text.toString())));
     } else {
         setText(nullptr);
     }
+}
+
+bool QLRYchapter::isTextValue(const Value &text)
+{
+    return text.isNothingOrNull() || text.isString() || text.as<qlry::AttributedStringObject>()
+           || text.as<qlry::TextStorage>();
 }
 
 Value QLRYchapter::encodedValueForKey(const QString &key)
@@ -216,6 +225,7 @@ void QLRYchapter::removeRelationships()
 
 void QLRYchapter::breakReferenceCycles()
 {
+    QLRYbaseModel::breakReferenceCycles();
     m_scenes.reset();
     m_annotations.reset();
 }

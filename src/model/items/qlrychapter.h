@@ -32,8 +32,11 @@ public:
     std::shared_ptr<ZWWordCountingTextStorage> text();
     void setText(std::shared_ptr<ZWWordCountingTextStorage> text);
     // The key-value setter of "text": a word-counting storage is stored as it is; plain rich
-    // text (an attributed string read from a file) becomes a new word-counting storage of it.
+    // text (an attributed string read from a file) or a plain string becomes a new
+    // word-counting storage of it; anything else gives an empty text.
     void setTextValue(const qlry::Value &text);
+    // Whether setTextValue keeps what the value holds.
+    static bool isTextValue(const qlry::Value &text);
 
     // The annotations attached to the text, in text order; built from the text on first read.
     qlry::ListRef annotations();

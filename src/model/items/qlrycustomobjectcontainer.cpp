@@ -6,7 +6,9 @@
 #include "model/items/modelregistration.h"
 
 #include "platform/archive/keyedarchiver.h"
+#include "platform/archive/decodeerror.h"
 #include "platform/archive/keyedunarchiver.h"
+#include "platform/log.h"
 #include "platform/localization.h"
 #include "platform/programmingerror.h"
 #include "platform/undomanager.h"
@@ -121,7 +123,15 @@ QLRYcustomObjectContainer::QLRYcustomObjectContainer(QLRYdocumentServices *docum
     buildTables();
 }
 
-QLRYcustomObjectContainer::~QLRYcustomObjectContainer() = default;
+QLRYcustomObjectContainer::~QLRYcustomObjectContainer()
+{
+    // A long chain of sources is released link by link, not by nested destructors.
+    std::shared_ptr<QLRYcustomObjectContainer> next = std::move(m_sourceContainer);
+    while (next && next.use_count() == 1) {
+        std::shared_ptr<QLRYcustomObjectContainer> after = std::move(next->m_sourceContainer);
+        next = std::move(after);
+    }
+}
 
 std::shared_ptr<QLRYcustomObjectContainer> QLRYcustomObjectContainer::initWithDocument(QLRYdocumentServices *document)
 {
@@ -161,8 +171,10 @@ qlry::UndoManager *QLRYcustomObjectContainer::undoManager() const
 
 Value QLRYcustomObjectContainer::objectClassName()
 {
-    if (m_isFilterSet)
-        return m_sourceContainer ? m_sourceContainer->objectClassName() : Value();
+    if (m_isFilterSet) {
+        const auto root = rootContainer();
+        return root->m_isFilterSet ? Value() : root->objectClassName();
+    }
     if (m_objectClassName.isNothingOrNull())
         setObjectClassName(Value(QStringLiteral("QLRYtask")));
     return m_objectClassName;
@@ -185,8 +197,10 @@ void QLRYcustomObjectContainer::setObjectClassName(const Value &className)
 
 const qlry::ClassInfo *QLRYcustomObjectContainer::objectClass()
 {
-    if (m_isFilterSet)
-        return m_sourceContainer ? m_sourceContainer->objectClass() : nullptr;
+    if (m_isFilterSet) {
+        const auto root = rootContainer();
+        return root->m_isFilterSet ? nullptr : root->objectClass();
+    }
     objectClassName();
     return m_objectClass;
 }
@@ -290,7 +304,10 @@ QString QLRYcustomObjectContainer::largeIconNameForClassName(const QString &clas
 ListRef QLRYcustomObjectContainer::objects()
 {
     if (m_isFilterSet && m_sourceContainer) {
-        m_objects = m_sourceContainer->objects();
+        const auto root = rootContainer();
+        if (!root->m_objects)
+            root->m_objects = List::make();
+        m_objects = root->m_objects;
         return m_objects;
     }
     if (!m_objects)
@@ -441,7 +458,40 @@ void QLRYcustomObjectContainer::removeObjectFromFiltersAtIndex(int index)
 
 void QLRYcustomObjectContainer::setSourceContainer(std::shared_ptr<QLRYcustomObjectContainer> source)
 {
+    if (!acceptsSourceContainer(source))
+        return;
     setAnnounced(QStringLiteral("sourceContainer"), m_sourceContainer, std::move(source));
+}
+
+bool QLRYcustomObjectContainer::acceptsSourceContainer(const std::shared_ptr<QLRYcustomObjectContainer> &source) const
+{
+    // Links are followed whatever isFilterSet says, since a view can become smart later:
+    // so no chain of links ever closes, and every walk over sources ends.
+    int steps = 0;
+    for (const QLRYcustomObjectContainer *v = source.get(); v; v = v->m_sourceContainer.get()) {
+        if (v == this || ++steps > MaximumSourceDepth)
+            return false;
+    }
+    return true;
+}
+
+std::shared_ptr<QLRYcustomObjectContainer> QLRYcustomObjectContainer::rootContainer()
+{
+    auto root = std::static_pointer_cast<QLRYcustomObjectContainer>(self());
+    while (root->m_isFilterSet && root->m_sourceContainer)
+        root = root->m_sourceContainer;
+    return root;
+}
+
+bool QLRYcustomObjectContainer::leadsToPlainViewWithin(int steps) const
+{
+    const QLRYcustomObjectContainer *v = this;
+    for (int step = 0; v && v->m_isFilterSet; ++step) {
+        if (step >= steps)
+            return false;
+        v = v->m_sourceContainer.get();
+    }
+    return v != nullptr;
 }
 
 QString QLRYcustomObjectContainer::smartViewType() const
@@ -525,30 +575,46 @@ void QLRYcustomObjectContainer::changeKeyPathOfObjectToValue(const QString &keyP
 
 void QLRYcustomObjectContainer::encodeWithCoder(qlry::KeyedArchiver &coder)
 {
+    auto write = [&](const Value &own, const QString &key) {
+        coder.encodeObjectForKey(m_unread.isEmpty() ? own : m_unread.valueToWrite(key, own), key);
+    };
     if (m_isFilterSet) {
-        coder.encodeObjectForKey(Value(m_filters), QStringLiteral("filters"));
-        coder.encodeObjectForKey(Value(m_sourceContainer), QStringLiteral("sourceContainer"));
-        coder.encodeObjectForKey(Value(smartViewType()), QStringLiteral("smartViewType"));
+        write(Value(m_filters), QStringLiteral("filters"));
+        write(Value(m_sourceContainer), QStringLiteral("sourceContainer"));
+        write(Value(smartViewType()), QStringLiteral("smartViewType"));
     } else {
-        coder.encodeObjectForKey(Value(objects()), objectsKey());
+        write(Value(objects()), objectsKey());
     }
     coder.encodeBoolForKey(m_isFilterSet, QStringLiteral("isFilterSet"));
-    coder.encodeObjectForKey(objectClassName(), QStringLiteral("objectClassName"));
-    coder.encodeObjectForKey(m_displayName, QStringLiteral("displayName"));
+    write(objectClassName(), QStringLiteral("objectClassName"));
+    write(m_displayName, QStringLiteral("displayName"));
 }
 
 void QLRYcustomObjectContainer::initWithCoder(qlry::KeyedUnarchiver &coder)
 {
-    setIsFilterSet(coder.decodeBoolForKey(QStringLiteral("isFilterSet")));
-    setDisplayName(coder.decodeObjectForKey(QStringLiteral("displayName")));
-    setObjectClassName(coder.decodeObjectForKey(QStringLiteral("objectClassName")));
+    const QString isFilterSetKey = QStringLiteral("isFilterSet");
+    try {
+        setIsFilterSet(coder.decodeBoolForKey(isFilterSetKey));
+    } catch (const qlry::DecodeError &) {
+        qlry::systemLog(QLRYformat(QStringLiteral("An exception occurred decoding %@ in a %@\n"), {isFilterSetKey, className()}));
+    }
+    QLRYdecodeKey(*this, coder, QStringLiteral("displayName"), false, &m_unread);
+    QLRYdecodeKey(*this, coder, QStringLiteral("objectClassName"), false, &m_unread);
     if (m_isFilterSet) {
-        setFilters(coder.decodeObjectForKey(QStringLiteral("filters")).toList());
-        setSourceContainer(coder.decodeObjectForKey(QStringLiteral("sourceContainer")).as<QLRYcustomObjectContainer>());
-        setSmartViewType(coder.decodeObjectForKey(QStringLiteral("smartViewType")));
+        QLRYdecodeKey(*this, coder, QStringLiteral("filters"), true, &m_unread);
+        const QString sourceKey = QStringLiteral("sourceContainer");
+        QLRYdecodeKey(*this, coder, sourceKey, true, &m_unread);
+        // A source the view refused (it would close a cycle) is noted and dropped.
+        const qlry::Result<Value> stored = coder.decodeObjectForKeyChecked(sourceKey);
+        if (stored && stored->as<QLRYcustomObjectContainer>() && stored->toObject() != m_sourceContainer)
+            qlry::systemLog(QStringLiteral("The smart view %1 of a project was its own source, or its sources lead too "
+                                           "far; its source was removed.")
+                                    .arg(m_displayName.description(80)));
+        QLRYdecodeKey(*this, coder, QStringLiteral("smartViewType"), false, &m_unread);
     } else {
+        QLRYdecodeKey(*this, coder, objectsKey(), true, &m_unread);
         // A file without a list gets an empty one rather than a view that holds nothing.
-        ListRef stored = coder.decodeObjectForKey(objectsKey()).toList();
-        setObjects(stored ? stored : List::make());
+        if (!m_objects)
+            setObjects(List::make());
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "model/items/documentservices.h"
+#include "model/items/keydecoding.h"
 
 #include "platform/archive/coding.h"
 #include "platform/object.h"
@@ -84,7 +85,19 @@ public:
     void insertObjectInFiltersAtIndex(qlry::Value filter, int index);
     void removeObjectFromFiltersAtIndex(int index);
     std::shared_ptr<QLRYcustomObjectContainer> sourceContainer() const { return m_sourceContainer; }
+    // Refuses (keeps the old source) a source that would close a cycle of sources, or whose
+    // own sources do not end within MaximumSourceDepth steps; see acceptsSourceContainer.
     void setSourceContainer(std::shared_ptr<QLRYcustomObjectContainer> source);
+    bool acceptsSourceContainer(const std::shared_ptr<QLRYcustomObjectContainer> &source) const;
+    // How many sources a chain of smart views may pass through (a file with longer chains
+    // has them cut when it is read).
+    static constexpr int MaximumSourceDepth = 16;
+    // The view whose items this view shows: the end of the chain of sources (the view itself
+    // for a plain view; a smart view without a source for a chain that leads nowhere). The
+    // one walk over sources: every caller uses it.
+    std::shared_ptr<QLRYcustomObjectContainer> rootContainer();
+    // Whether the chain of sources reaches a plain view within the given number of steps.
+    bool leadsToPlainViewWithin(int steps) const;
     // "all" when nothing was set.
     QString smartViewType() const;
     void setSmartViewType(const qlry::Value &type);
@@ -106,7 +119,9 @@ public:
     void changeKeyPathOfObjectToValue(const QString &keyPath, qlry::ObjectRef object, const qlry::Value &value);
 
     // A smart view writes its filters, source and type, a plain view its objects; then both
-    // write isFilterSet, objectClassName and displayName. Reading starts with no document.
+    // write isFilterSet, objectClassName and displayName. Reading starts with no document;
+    // each key is read on its own (a key that fails or holds the wrong kind of value is
+    // logged, and a wrong value is kept and written back while the view has none of its own).
     void encodeWithCoder(qlry::KeyedArchiver &coder) override;
     void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 
@@ -127,4 +142,5 @@ private:
     QMap<QString, QString> m_classForType;
     QMap<QString, QString> m_typeForClass;
     QMap<QString, QString> m_descriptionForClass;
+    QLRYunreadValues m_unread;
 };

@@ -85,11 +85,11 @@ QStringList QLRYfilter::mutableKeys()
 void QLRYfilter::encodeWithCoder(qlry::KeyedArchiver &coder)
 {
     for (const QString &key : mutableKeys())
-        coder.encodeObjectForKey(valueForKey(key), key);
+        coder.encodeObjectForKey(m_unread.contains(key) ? m_unread.value(key) : valueForKey(key), key);
 }
 
 void QLRYfilter::initWithCoder(qlry::KeyedUnarchiver &coder)
 {
     for (const QString &key : mutableKeys())
-        QLRYdecodeKey(*this, coder, key);
+        QLRYdecodeKey(*this, coder, key, false, &m_unread);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "model/items/keydecoding.h"
+
 #include "platform/archive/coding.h"
 #include "platform/object.h"
 
@@ -47,4 +49,5 @@ private:
     qlry::Value m_op;
     qlry::Value m_criteria;
     mutable QString m_uid;
+    QLRYunreadValues m_unread; // "objectVersion" stored as something other than a number
 };

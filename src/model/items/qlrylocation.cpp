@@ -60,6 +60,7 @@ void QLRYlocation::removeObjectFromScenesForLocationAtIndex(int index)
 
 void QLRYlocation::breakReferenceCycles()
 {
+    QLRYbaseModel::breakReferenceCycles();
     m_scenes.reset();
 }
 

@@ -154,6 +154,7 @@ void QLRYscene::removeRelationships()
 
 void QLRYscene::breakReferenceCycles()
 {
+    QLRYbaseModel::breakReferenceCycles();
     m_chapter.reset();
     m_location.reset();
     m_actors.reset();

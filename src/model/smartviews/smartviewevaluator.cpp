@@ -132,10 +132,7 @@ ListRef SmartViewEvaluator::content() const
 
 void SmartViewEvaluator::attachContent()
 {
-    std::shared_ptr<QLRYcustomObjectContainer> root = m_view;
-    for (int depth = 0; root && root->isFilterSet() && depth < 64; ++depth)
-        root = root->sourceContainer();
-    m_root = root;
+    m_root = m_view ? m_view->rootContainer() : nullptr;
     if (m_root && m_mode == Mode::Live)
         m_root->addObserver(this, QStringLiteral("objects"), qlry::ObserveOld, &contentContext);
     resyncContent();

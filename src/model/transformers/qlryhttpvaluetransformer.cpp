@@ -7,7 +7,8 @@ using qlry::Value;
 QString QLRYhttpValueTransformer::httpSchemeFromString(const QString &text) const
 {
     static const QString scheme = QStringLiteral("http://");
-    if (text.startsWith(scheme))
+    // An address already secured stays so: "http://https://..." would lead nowhere.
+    if (text.startsWith(scheme) || text.startsWith(QLatin1String("https://")))
         return text;
     return scheme + text;
 }

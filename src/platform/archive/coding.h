@@ -27,6 +27,11 @@ public:
     virtual QString archiveClassName() const { return {}; }
     // The "$classes" chain; empty means the one registered for the archive name.
     virtual QStringList archiveClassChain() const { return {}; }
+
+    // Drops, without announcing, the references through which decoded objects can hold each
+    // other in a cycle, so that an object graph that was read is freed when nobody wants it
+    // any more (a file that failed halfway, a document that closed).
+    virtual void breakReferenceCycles() {}
 };
 
 } // namespace qlry

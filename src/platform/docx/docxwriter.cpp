@@ -2,16 +2,14 @@
 
 #include "platform/rtf/postscriptfontname.h"
 #include "platform/rtf/richtexterror.h"
+#include "platform/savefile.h"
+#include "platform/xmlescape.h"
+#include "platform/zip/zipwriter.h"
 
 #include <QColor>
-#include <QSaveFile>
 #include <QUrl>
 
-#include <zip.h>
-
 #include <cmath>
-#include <memory>
-#include <vector>
 
 namespace qlry {
 
@@ -39,40 +37,6 @@ int twips(double points)
 bool isParagraphEnd(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x2029);
-}
-
-// Text and attribute values in XML: the five specials escaped, characters XML cannot hold
-// (most controls, unpaired surrogates, U+FFFE/U+FFFF) left out.
-void appendEscaped(QString &out, QStringView text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        const char16_t u = c.unicode();
-        if (c.isHighSurrogate()) {
-            if (i + 1 < text.size() && text[i + 1].isLowSurrogate()) {
-                out += c;
-                out += text[++i];
-            }
-            continue;
-        }
-        if (c.isLowSurrogate() || u == 0xFFFE || u == 0xFFFF || (u < 0x20 && u != '\t' && u != '\n' && u != '\r'))
-            continue;
-        switch (u) {
-        case '<': out += QLatin1String("&lt;"); break;
-        case '>': out += QLatin1String("&gt;"); break;
-        case '&': out += QLatin1String("&amp;"); break;
-        case '"': out += QLatin1String("&quot;"); break;
-        case '\'': out += QLatin1String("&apos;"); break;
-        default: out += c; break;
-        }
-    }
-}
-
-QString escaped(QStringView text)
-{
-    QString s;
-    appendEscaped(s, text);
-    return s;
 }
 
 QString hexColor(const Value &v)
@@ -243,7 +207,7 @@ void DocumentWriter::writeRunProperties(const Attributes &a)
     const bool hasFont = fontValue.kind() == Value::Kind::Font && fontValue.toFont().isValid();
     const Font font = hasFont ? fontValue.toFont() : Font{};
     if (hasFont) {
-        const QString family = escaped(PostScriptFontName::familyName(font.name));
+        const QString family = xmlEscaped(PostScriptFontName::familyName(font.name));
         p += QStringLiteral("<w:rFonts w:ascii=\"%1\" w:hAnsi=\"%1\" w:eastAsia=\"%1\" w:cs=\"%1\"/>").arg(family);
         const PostScriptFontName::Traits traits = PostScriptFontName::traits(font.name);
         if (traits.bold)
@@ -288,7 +252,7 @@ void DocumentWriter::writeRun(QStringView text, const Attributes &a)
     const auto flushText = [&](qsizetype end) {
         if (end > start) {
             m_xml += QLatin1String("<w:t xml:space=\"preserve\">");
-            appendEscaped(m_xml, text.mid(start, end - start));
+            appendXmlEscaped(m_xml, text.mid(start, end - start));
             m_xml += QLatin1String("</w:t>");
         }
     };
@@ -321,7 +285,7 @@ QByteArray DocumentWriter::documentRelationships() const
     for (qsizetype i = 0; i < m_hyperlinks.size(); ++i)
         x += QStringLiteral("<Relationship Id=\"rId%1\" Type=\"%2hyperlink\" Target=\"%3\" TargetMode=\"External\"/>")
                      .arg(i + 2)
-                     .arg(QLatin1String(kRelationshipTypeBase), escaped(m_hyperlinks[i]));
+                     .arg(QLatin1String(kRelationshipTypeBase), xmlEscaped(m_hyperlinks[i]));
     x += QLatin1String("</Relationships>");
     return x.toUtf8();
 }
@@ -359,72 +323,22 @@ QByteArray styles()
               "<w:qFormat/></w:style></w:styles>";
 }
 
-struct ZipDeleter {
-    void operator()(zip_t *z) const { zip_discard(z); }
-};
-struct SourceDeleter {
-    void operator()(zip_source_t *s) const { zip_source_free(s); }
-};
-
 } // namespace
 
 Result<QByteArray> docxData(const AttributedString &text)
 {
     DocumentWriter writer(text);
     const QByteArray document = writer.document();
-    // The buffers must outlive zip_close, which reads them.
-    const std::vector<std::pair<const char *, QByteArray>> parts = {
-            {"[Content_Types].xml", contentTypes()}, {"_rels/.rels", packageRelationships()},
-            {"word/document.xml", document},         {"word/_rels/document.xml.rels", writer.documentRelationships()},
-            {"word/styles.xml", styles()},
-    };
-
-    zip_error_t error;
-    zip_error_init(&error);
-    std::unique_ptr<zip_source_t, SourceDeleter> buffer(zip_source_buffer_create(nullptr, 0, 0, &error));
-    if (!buffer) {
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return writeError(why);
-    }
-    zip_source_keep(buffer.get()); // the archive releases it on close; the bytes are read after
-    std::unique_ptr<zip_t, ZipDeleter> archive(zip_open_from_source(buffer.get(), ZIP_TRUNCATE, &error));
-    if (!archive) {
-        zip_source_free(buffer.get()); // drop the reference taken for the archive
-        const QString why = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        return writeError(why);
-    }
-    zip_error_fini(&error);
-
-    for (const auto &[name, data] : parts) {
-        zip_source_t *source = zip_source_buffer(archive.get(), data.constData(), zip_uint64_t(data.size()), 0);
-        if (!source || zip_file_add(archive.get(), name, source, ZIP_FL_ENC_UTF_8) < 0) {
-            if (source)
-                zip_source_free(source);
-            return writeError(QString::fromUtf8(zip_strerror(archive.get())));
-        }
-    }
-    if (zip_close(archive.get()) < 0)
-        return writeError(QString::fromUtf8(zip_strerror(archive.get())));
-    (void)archive.release(); // closed: zip_close freed it
-
-    QByteArray out;
-    zip_source_t *src = buffer.get();
-    if (zip_source_open(src) < 0)
-        return writeError(QString::fromUtf8(zip_error_strerror(zip_source_error(src))));
-    if (zip_source_seek(src, 0, SEEK_END) == 0) {
-        const zip_int64_t size = zip_source_tell(src);
-        if (size > 0 && zip_source_seek(src, 0, SEEK_SET) == 0) {
-            out.resize(qsizetype(size));
-            if (zip_source_read(src, out.data(), zip_uint64_t(size)) != size)
-                out.clear();
-        }
-    }
-    zip_source_close(src);
-    if (out.isEmpty())
-        return writeError(QStringLiteral("the archive could not be read back"));
-    return out;
+    ZipWriter zip;
+    zip.add(QStringLiteral("[Content_Types].xml"), contentTypes());
+    zip.add(QStringLiteral("_rels/.rels"), packageRelationships());
+    zip.add(QStringLiteral("word/document.xml"), document);
+    zip.add(QStringLiteral("word/_rels/document.xml.rels"), writer.documentRelationships());
+    zip.add(QStringLiteral("word/styles.xml"), styles());
+    Result<QByteArray> archive = zip.archive();
+    if (!archive)
+        return writeError(archive.errorString());
+    return archive;
 }
 
 Result<void> writeDocx(const AttributedString &text, const QString &path)
@@ -432,18 +346,10 @@ Result<void> writeDocx(const AttributedString &text, const QString &path)
     const Result<QByteArray> data = docxData(text);
     if (!data)
         return data.error();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return writeError(file.errorString());
-    // flush() reports a failed write that commit() would not (the buffer is written on close).
-    if (file.write(*data) != data->size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return writeError(reason);
-    }
-    if (!file.commit())
-        return writeError(file.errorString());
-    return Result<void>::success();
+    const Result<void> saved = saveFileAtomically(path, *data);
+    if (!saved)
+        return writeError(saved.errorString());
+    return saved;
 }
 
 } // namespace qlry

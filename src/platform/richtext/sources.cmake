@@ -12,6 +12,10 @@ list(APPEND PLATFORM_SOURCES
   ${CMAKE_CURRENT_LIST_DIR}/textstorage.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textformatconversion.h
   ${CMAKE_CURRENT_LIST_DIR}/textformatconversion.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/blockheighttree.h
+  ${CMAKE_CURRENT_LIST_DIR}/blockheighttree.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/textdocumentlayout.h
+  ${CMAKE_CURRENT_LIST_DIR}/textdocumentlayout.cpp
   ${CMAKE_CURRENT_LIST_DIR}/textstoragemirror.h
   ${CMAKE_CURRENT_LIST_DIR}/textstoragemirror.cpp
 )

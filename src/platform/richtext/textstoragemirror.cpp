@@ -1,6 +1,7 @@
 #include "platform/richtext/textstoragemirror.h"
 
 #include "platform/richtext/textattachment.h"
+#include "platform/richtext/textdocumentlayout.h"
 #include "platform/richtext/textdocumentsupport.h"
 #include "platform/richtext/textstorage.h"
 
@@ -10,6 +11,8 @@
 #include <QTextDocument>
 #include <QTextImageFormat>
 #include <QUrl>
+
+#include <algorithm>
 
 namespace qlry {
 
@@ -49,8 +52,9 @@ TextStorageMirror::TextStorageMirror() : m_document(std::make_unique<QTextDocume
     // Undo is the storage's business (through the application's undo manager); the edits
     // the mirror follows would otherwise pile up in the document's own stack.
     m_document->setUndoRedoEnabled(false);
-    // QTextDocument reports where its contents changed only once it has a layout.
-    m_document->documentLayout();
+    // Every view lays its mirror out with our layout: a paragraph only when it is shown or
+    // edited. QTextDocument also reports where its contents changed only once it has a layout.
+    m_document->setDocumentLayout(new TextDocumentLayout(m_document.get()));
     QObject::connect(m_document.get(), &QTextDocument::contentsChange, m_document.get(),
                      [this](int position, int removed, int added) { contentsChanged(position, removed, added); });
 }
@@ -100,10 +104,28 @@ void TextStorageMirror::setPixelsPerPoint(double pixelsPerPoint)
     if (pixelsPerPoint <= 0 || pixelsPerPoint == m_pixelsPerPoint)
         return;
     m_pixelsPerPoint = pixelsPerPoint;
+    m_formatCache.clear();
     refreshDisplayAttributes();
 }
 
 QTextCharFormat TextStorageMirror::displayFormat(const Attributes &attributes)
+{
+    // A chapter alternates between a few sets of attributes: building a format (its font
+    // above all) costs more than finding it again.
+    for (auto it = m_formatCache.begin(); it != m_formatCache.end(); ++it) {
+        if (td::attributesIdentical(it->first, attributes)) {
+            std::rotate(m_formatCache.begin(), it, it + 1);
+            return m_formatCache.front().second;
+        }
+    }
+    const QTextCharFormat f = makeDisplayFormat(attributes);
+    if (m_formatCache.size() >= 8)
+        m_formatCache.pop_back();
+    m_formatCache.insert(m_formatCache.begin(), {attributes, f});
+    return f;
+}
+
+QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();
@@ -130,17 +152,43 @@ void TextStorageMirror::reload()
     FlagScope applying(m_applying);
     m_document->clear();
     m_imageNames.clear();
+    m_formatCache.clear();
     if (!m_storage)
         return;
     const TextRange all{0, m_storage->length()};
     const QString text = m_storage->string();
     QTextCursor c(m_document.get());
     c.beginEditBlock();
+    // Runs that show alike go in as one piece (a paragraph's line break and the start of the
+    // next mostly do); runs never span paragraphs, so the styles of the paragraphs are read
+    // on the way.
+    std::vector<Value> styles;
+    TextRange pending;
+    QTextCharFormat pendingFormat;
+    Value lineBreakStyle;
     forEachDisplayRun(*m_storage, all, [&](TextRange r, const Attributes &a) {
-        td::insertText(c, QStringView(text).mid(r.location, r.length), displayFormat(a));
+        const Value style = a.value(TextAttribute::ParagraphStyle);
+        if (r.location == 0 || td::isLineBreak(text[r.location - 1]))
+            styles.push_back(style);
+        lineBreakStyle = style;
+        const QTextCharFormat f = displayFormat(a);
+        if (pending.end() == r.location && f == pendingFormat) {
+            pending.length += r.length;
+            return;
+        }
+        if (pending.length > 0)
+            td::insertText(c, QStringView(text).mid(pending.location, pending.length), pendingFormat);
+        pending = r;
+        pendingFormat = f;
     });
+    if (pending.length > 0)
+        td::insertText(c, QStringView(text).mid(pending.location, pending.length), pendingFormat);
+    // An empty last paragraph takes the style of the line break before it.
+    if (!text.isEmpty() && td::isLineBreak(text.back()))
+        styles.push_back(lineBreakStyle);
+    // In the same edit block: the layout hears of the whole load once.
+    applyBlockFormats(all, &styles);
     c.endEditBlock();
-    applyBlockFormats(all);
 }
 
 void TextStorageMirror::replaceFromStorage(int location, int oldLength, TextRange newRange)
@@ -168,29 +216,50 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
     QTextCursor c(m_document.get());
     c.beginEditBlock();
     forEachDisplayRun(*m_storage, range, [&](TextRange r, const Attributes &a) {
+        const QTextCharFormat f = displayFormat(a);
+        // A run that shows so already (the letter just typed, mostly) is left alone: a format
+        // change makes every view lay the paragraph out again.
+        bool same = true;
+        td::forEachPiece(*m_document, r, [&](TextRange, int, const QTextCharFormat &shown) {
+            same = same && shown == f;
+        });
+        if (same)
+            return;
         c.setPosition(r.location);
         c.setPosition(r.end(), QTextCursor::KeepAnchor);
-        c.setCharFormat(displayFormat(a));
+        c.setCharFormat(f);
     });
     c.endEditBlock();
 }
 
-void TextStorageMirror::applyBlockFormats(TextRange range)
+void TextStorageMirror::applyBlockFormats(TextRange range, const std::vector<Value> *styles)
 {
     FlagScope applying(m_applying);
     const int n = m_storage->length();
-    for (QTextBlock b = m_document->findBlock(range.location); b.isValid() && b.position() <= range.end();
-         b = b.next()) {
+    Value lastStyle;
+    QTextBlockFormat lastFormat;
+    QTextBlock b = m_document->findBlock(range.location);
+    if (styles && (range.location != 0 || int(styles->size()) != m_document->blockCount()))
+        styles = nullptr;
+    int k = 0;
+    for (int position = b.position(); b.isValid() && position <= range.end();
+         position += b.length(), b = b.next(), ++k) {
         // A paragraph takes the style of its first character; an empty last one that of the
         // line break before it.
-        const int index = b.position() < n ? b.position() : b.position() - 1;
-        const Value style
-                = index >= 0 ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle) : Value();
-        QTextBlockFormat f = style.kind() == Value::Kind::ParagraphStyle
-                ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
-                : QTextBlockFormat();
+        const int index = position < n ? position : position - 1;
+        const Value style = styles ? (*styles)[size_t(k)]
+                : index >= 0       ? m_storage->attributesAtIndex(index).value(TextAttribute::ParagraphStyle)
+                                   : Value();
+        // Paragraphs in a row mostly share their style.
+        if (!(style == lastStyle) || lastStyle.kind() != style.kind()) {
+            lastStyle = style;
+            lastFormat = style.kind() == Value::Kind::ParagraphStyle
+                    ? textformat::blockFormat(style.toParagraphStyle(), m_pixelsPerPoint)
+                    : QTextBlockFormat();
+        }
+        QTextBlockFormat f = lastFormat;
         // The block format also remembers the line break that began the block.
-        const QChar separator = b.position() > 0 ? m_storage->characterAtIndex(b.position() - 1) : QChar();
+        const QChar separator = position > 0 ? m_storage->characterAtIndex(position - 1) : QChar();
         if (separator == u'\r' || separator == QChar::ParagraphSeparator)
             f.setProperty(td::SeparatorProperty, int(separator.unicode()));
         if (b.blockFormat() != f) {

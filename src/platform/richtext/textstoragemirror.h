@@ -7,6 +7,8 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
+#include <vector>
 
 class QTextDocument;
 
@@ -24,9 +26,11 @@ class TextStorage;
 // storage's attributes for it. Formatting changes made directly in the document are not taken
 // over: format through the storage.
 //
-// The document has Qt's standard layout (it reports its changes only with one), so mirrors
-// need a QGuiApplication; the storage does not. The mirror owns the document: a widget showing
-// it must let go of it before the mirror goes. The document keeps no undo stack of its own.
+// The document is laid out by a TextDocumentLayout, so a view costs what it shows, not what
+// the chapter holds; mirrors need a QGuiApplication, the storage does not. Display attributes
+// are applied to the edited paragraphs only. Changes of formats alone (a QSyntaxHighlighter's
+// marks) are never sent to the storage. The mirror owns the document: a widget showing it must
+// let go of it before the mirror goes. The document keeps no undo stack of its own.
 class TextStorageMirror : public TextStorageListener
 {
 public:
@@ -59,8 +63,10 @@ private:
     void reload();
     void replaceFromStorage(int location, int oldLength, TextRange newRange);
     void applyDisplayFormats(TextRange range);
-    void applyBlockFormats(TextRange range);
+    // Styles, when given, are those of every paragraph of the document, in order.
+    void applyBlockFormats(TextRange range, const std::vector<Value> *styles = nullptr);
     QTextCharFormat displayFormat(const Attributes &attributes);
+    QTextCharFormat makeDisplayFormat(const Attributes &attributes);
     void contentsChanged(int position, int removed, int added);
 
     std::unique_ptr<QTextDocument> m_document;
@@ -72,6 +78,7 @@ private:
     int m_echoDelta = 0;
     TextStorageEdit m_echo;
     QSet<QString> m_imageNames;
+    std::vector<std::pair<Attributes, QTextCharFormat>> m_formatCache; // most recent first
 };
 
 } // namespace qlry

@@ -45,4 +45,9 @@ unsigned wordCount(QStringView text)
     return breakerFor(text).wordCount();
 }
 
+void appendWordRanges(QStringView text, std::vector<TextRange> &ranges)
+{
+    breakerFor(text).appendWordRanges(ranges);
+}
+
 } // namespace qlry

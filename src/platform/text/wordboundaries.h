@@ -5,6 +5,8 @@
 
 #include <QStringView>
 
+#include <vector>
+
 namespace qlry {
 
 // The one rule of what counts as a word, for every word count of the application (see
@@ -36,5 +38,9 @@ bool isFixedWordBoundary(QStringView text, int index);
 
 // The words of the whole text, by the same rule as wordCountForRange over all of it.
 unsigned wordCount(QStringView text);
+
+// Appends the range of each word of the text that wordCount counts, in order: the word
+// itself, without the punctuation and space around it.
+void appendWordRanges(QStringView text, std::vector<TextRange> &ranges);
 
 } // namespace qlry

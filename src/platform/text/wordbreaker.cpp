@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <array>
+#include <vector>
 
 namespace qlry {
 
@@ -352,6 +353,87 @@ unsigned WordBreaker::icuWordCount(int start, int end)
         b = next;
     }
     return count;
+}
+
+void WordBreaker::icuAppendWordRanges(int start, int end, std::vector<TextRange> &ranges)
+{
+    icu::BreakIterator &it = *m_icu->iterator;
+    const int length = int(m_text.size());
+    int b = start == 0 ? it.first() : it.following(start - 1);
+    while (b != icu::BreakIterator::DONE && b < end) {
+        int next = it.next();
+        if (next == icu::BreakIterator::DONE)
+            next = length;
+        if (holdsWordCharacter(b, next))
+            ranges.push_back(TextRange{b, next - b});
+        b = next;
+    }
+}
+
+void WordBreaker::appendWordRanges(std::vector<TextRange> &ranges)
+{
+    const int length = int(m_text.size());
+    if (!m_icu) {
+        for (int i = 0; i < length;) {
+            const int j = followingBoundary(i);
+            if (isWordCharacterAt(i))
+                ranges.push_back(TextRange{i, j - i});
+            i = j;
+        }
+        return;
+    }
+    // The walk of wordCount(), keeping where each word of a fast token begins and ends: a
+    // word runs from the letter or digit that starts it to the last one that joins it. The
+    // words of a token that turns out not to be fast are taken back and left to ICU.
+    const char16_t *s = m_text.utf16();
+    int complexStart = -1;
+    int i = 0;
+    while (i < length) {
+        const int separatorStart = i;
+        while (i < length && isHardSeparator(s[i]))
+            ++i;
+        const size_t tokenWords = ranges.size();
+        int wordEnd = -1;
+        FastClass before = FastClass::Other, previous = FastClass::Other;
+        bool fast = true;
+        for (; i < length && !isHardSeparator(s[i]); ++i) {
+            const FastClass current = fastClass(s[i]);
+            if (current == FastClass::Complex) {
+                fast = false;
+                break;
+            }
+            const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
+            const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
+            if (alnum && !previousAlnum && !joins(before, previous, current)) {
+                if (wordEnd >= 0)
+                    ranges.back().length = wordEnd - ranges.back().location;
+                ranges.push_back(TextRange{i, 0});
+            }
+            if (alnum)
+                wordEnd = i + 1;
+            before = previous;
+            previous = current;
+        }
+        if (fast) {
+            if (wordEnd >= 0)
+                ranges.back().length = wordEnd - ranges.back().location;
+            if (complexStart >= 0) {
+                // The pending stretch comes before this token's words.
+                const size_t own = ranges.size();
+                icuAppendWordRanges(complexStart, separatorStart, ranges);
+                std::rotate(ranges.begin() + qsizetype(tokenWords), ranges.begin() + qsizetype(own), ranges.end());
+                complexStart = -1;
+            }
+        } else {
+            ranges.resize(tokenWords);
+            if (complexStart < 0)
+                complexStart = separatorStart;
+            while (i < length && !isHardSeparator(s[i]))
+                ++i;
+        }
+    }
+    if (complexStart >= 0)
+        icuAppendWordRanges(complexStart, length, ranges);
 }
 
 unsigned WordBreaker::wordCount()

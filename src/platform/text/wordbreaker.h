@@ -5,6 +5,7 @@
 #include <QStringView>
 
 #include <memory>
+#include <vector>
 
 namespace qlry {
 
@@ -64,6 +65,10 @@ public:
     // The words of the whole text, as wordCountForRange over all of it, in one pass.
     unsigned wordCount();
 
+    // Appends each word that wordCount() counts, in order, as the segment that holds it:
+    // "don't" and "U.S.A" whole, without the punctuation or space around them.
+    void appendWordRanges(std::vector<TextRange> &ranges);
+
     // See isFixedWordBoundary() in wordboundaries.h.
     static bool isFixedBoundary(QStringView text, int index);
 
@@ -82,6 +87,7 @@ private:
     int followingBoundary(int index);
     int precedingBoundary(int index);
     unsigned icuWordCount(int start, int end);
+    void icuAppendWordRanges(int start, int end, std::vector<TextRange> &ranges);
 
     std::unique_ptr<Icu> m_icu; // null when ICU could not make a word break iterator
     QStringView m_text;

@@ -55,7 +55,8 @@ void TestQLRYdefaults::init()
 void TestQLRYdefaults::initialValuesTable()
 {
     const QMap<QString, Value> v = QLRYdefaults::initialValues();
-    QCOMPARE(v.size(), 41);
+    QCOMPARE(v.size(), 42);
+    QCOMPARE(v.value("spellCheckLanguage"), Value(QString("")));
     QCOMPARE(v.value("autoSaveTimeInterval"), Value(10));
     QCOMPARE(v.value("fadeTransparency"), Value(0.5));
     QCOMPARE(v.value("progressMeterCompletionSound"), Value("Glass"));

@@ -25,6 +25,7 @@ private slots:
     void kindTables();
     void insertUndoRedo();
     void removeUndo();
+    void itemListedTwiceStaysObservedAfterOneRemoval();
     void renameUndoRedo();
     void listChangeMarksDocumentWithoutUndo();
     void viewWithoutDocumentRegistersNothing();
@@ -34,6 +35,7 @@ private slots:
     void displayNameValidation_data();
     void displayNameValidation();
     void smartViewSharesTheSourceList();
+    void sourcesNeverCloseACycle();
     void smartViewTypeDefaultsToAll();
     void classFilteringTables();
     void filterCompleteness_data();
@@ -144,6 +146,30 @@ void TestCustomObjectContainer::removeUndo()
     first->setValueForKey(Value("Write synopsis"), QStringLiteral("name"));
     doc.undo.closeEventGroup();
     QCOMPARE(doc.undo.undoActionName(), QStringLiteral("Edit"));
+}
+
+void TestCustomObjectContainer::itemListedTwiceStaysObservedAfterOneRemoval()
+{
+    FakeDocument doc;
+    auto view = doc.addView(QStringLiteral("Tasks"), QStringLiteral("QLRYtask"));
+    auto task = std::make_shared<QLRYtask>();
+    view->setObjects(List::make({Value(task), Value(task)}));
+
+    view->removeObjectFromObjectsAtIndex(1);
+    doc.undo.closeEventGroup();
+    doc.undo.removeAllActions();
+    task->setValueForKey(Value("Outline"), QStringLiteral("name"));
+    doc.undo.closeEventGroup();
+    QCOMPARE(doc.undo.undoActionName(), QStringLiteral("Edit"));
+    const int changes = doc.changesDone;
+    task->setStringValueForKey(Value("urgent"), QStringLiteral("tags"));
+    QCOMPARE(doc.changesDone, changes + 1);
+
+    view->removeObjectFromObjectsAtIndex(0);
+    doc.undo.removeAllActions();
+    task->setValueForKey(Value("Draft"), QStringLiteral("name"));
+    doc.undo.closeEventGroup();
+    QVERIFY(!doc.undo.canUndo());
 }
 
 void TestCustomObjectContainer::renameUndoRedo()
@@ -299,6 +325,51 @@ void TestCustomObjectContainer::smartViewSharesTheSourceList()
     auto replacement = List::make();
     scenes->setObjects(replacement);
     QVERIFY(smart->objects() == replacement);
+}
+
+void TestCustomObjectContainer::sourcesNeverCloseACycle()
+{
+    FakeDocument doc;
+    auto scenes = doc.addView(QStringLiteral("Scenes"), QStringLiteral("QLRYscene"));
+    auto smart = [&doc](const std::shared_ptr<QLRYcustomObjectContainer> &source) {
+        auto view = QLRYcustomObjectContainer::initWithDocument(&doc);
+        view->setIsFilterSet(true);
+        view->setSourceContainer(source);
+        return view;
+    };
+    auto a = smart(nullptr);
+    auto b = smart(a);
+    QVERIFY(b->sourceContainer() == a);
+    // Each other's source: refused, and every lookup answers.
+    QVERIFY(!a->acceptsSourceContainer(b));
+    a->setSourceContainer(b);
+    QVERIFY(!a->sourceContainer());
+    a->setSourceContainer(a);
+    QVERIFY(!a->sourceContainer());
+    QVERIFY(b->rootContainer() == a);
+    QVERIFY(b->objects() == a->objects());
+    QVERIFY(b->objectClassName().isNothing());
+    QVERIFY(!b->objectClass());
+
+    // A link kept while a view is plain counts too: it may become smart.
+    scenes->setSourceContainer(b);
+    a->setSourceContainer(scenes);
+    QVERIFY(!a->sourceContainer());
+    scenes->setSourceContainer(nullptr);
+    a->setSourceContainer(scenes);
+    QVERIFY(b->rootContainer() == scenes);
+    QCOMPARE(b->objectClassName(), Value("QLRYscene"));
+    QCOMPARE(b->objectClass(), &QLRYscene::staticClassInfo());
+    QVERIFY(b->leadsToPlainViewWithin(2));
+    QVERIFY(!b->leadsToPlainViewWithin(1));
+
+    // Chains end within MaximumSourceDepth steps.
+    auto last = b;
+    for (int i = 2; i < QLRYcustomObjectContainer::MaximumSourceDepth; ++i)
+        last = smart(last);
+    QVERIFY(last->sourceContainer());
+    QVERIFY(!smart(last)->sourceContainer());
+    QVERIFY(last->rootContainer() == scenes);
 }
 
 void TestCustomObjectContainer::smartViewTypeDefaultsToAll()

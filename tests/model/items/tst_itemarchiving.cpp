@@ -105,7 +105,62 @@ public:
     }
 };
 
+// An item of the given kind that writes its own value under one key.
+template<typename Base>
+class Storing : public Base
+{
+public:
+    QString storedKey;
+    std::function<Value(qlry::Object &)> stored;
+
+protected:
+    Value encodedValueForKey(const QString &key) override
+    {
+        return key == storedKey ? stored(*this) : Base::encodedValueForKey(key);
+    }
+};
+
+struct StoredValue
+{
+    QString itemClass;
+    QString key;
+    std::function<Value(qlry::Object &)> make;
+};
+
+qlry::ObjectRef storingItem(const StoredValue &stored)
+{
+    auto configure = [&](auto item) {
+        item->setName(Value("Ann"));
+        item->storedKey = stored.key;
+        item->stored = stored.make;
+        return qlry::ObjectRef(item);
+    };
+    if (stored.itemClass == QLatin1String("QLRYchapter"))
+        return configure(std::make_shared<Storing<QLRYchapter>>());
+    if (stored.itemClass == QLatin1String("QLRYscene"))
+        return configure(std::make_shared<Storing<QLRYscene>>());
+    return configure(std::make_shared<Storing<QLRYtask>>());
+}
+
+std::shared_ptr<QLRYbaseModel> readItem(const QByteArray &bytes)
+{
+    auto unarchiver = qlry::KeyedUnarchiver::open(bytes);
+    return unarchiver ? (*unarchiver)->decodeObjectForKey(QStringLiteral("item")).as<QLRYbaseModel>() : nullptr;
+}
+
+QByteArray archived(const qlry::ObjectRef &item)
+{
+    qlry::KeyedArchiver archiver;
+    archiver.encodeObjectForKey(Value(item), QStringLiteral("item"));
+    return archiver.finishEncoding();
+}
+
+enum class Outcome { Converted, Kept, Dropped };
+
 } // namespace
+
+Q_DECLARE_METATYPE(StoredValue)
+Q_DECLARE_METATYPE(Outcome)
 
 class TestItemArchiving : public QObject
 {
@@ -118,6 +173,8 @@ private slots:
     void modificationDateAndIdentifiers();
     void smartViewKeepsItsSource();
     void failedKeysAreLoggedAndSkipped();
+    void valuesOfTheWrongKind_data();
+    void valuesOfTheWrongKind();
 };
 
 void TestItemArchiving::sharedGraphRoundTrip()
@@ -293,6 +350,85 @@ void TestItemArchiving::failedKeysAreLoggedAndSkipped()
     QCOMPARE(readFilter->criteria(), Value("Done"));
     QCOMPARE(readFilter->objectVersion(), 0);
     QVERIFY(readFilter->isComplete());
+}
+
+void TestItemArchiving::valuesOfTheWrongKind_data()
+{
+    QTest::addColumn<StoredValue>("stored");
+    QTest::addColumn<Outcome>("outcome");
+    const auto constant = [](const Value &v) { return [v](qlry::Object &) { return v; }; };
+    const auto holdingItself = [](qlry::Object &item) {
+        return Value(qlry::Dictionary::make({{QStringLiteral("name"), Value(item.self())}}));
+    };
+    QTest::newRow("chapter text as a plain string")
+            << StoredValue{"QLRYchapter", "text", constant(Value("Once upon a time"))} << Outcome::Converted;
+    QTest::newRow("tags as a string") << StoredValue{"QLRYtask", "tags", constant(Value("red blue"))} << Outcome::Kept;
+    QTest::newRow("scenes of a chapter as a number")
+            << StoredValue{"QLRYchapter", "scenesInChapter", constant(Value(7))} << Outcome::Kept;
+    QTest::newRow("chapter of a scene is a character")
+            << StoredValue{"QLRYscene", "chapterForScene",
+                           [](qlry::Object &) {
+                               auto actor = std::make_shared<QLRYactor>();
+                               actor->setName(Value("Bea"));
+                               return Value(actor);
+                           }}
+            << Outcome::Kept;
+    QTest::newRow("name is a dictionary holding the item")
+            << StoredValue{"QLRYtask", "name", holdingItself} << Outcome::Dropped;
+    QTest::newRow("tag entry holding the item")
+            << StoredValue{"QLRYtask", "tags", [=](qlry::Object &item) { return Value(List::make({holdingItself(item)})); }}
+            << Outcome::Dropped;
+}
+
+// A stored value that a key cannot hold is converted when nothing is lost; otherwise it is
+// logged and kept to be written back, unless it holds model objects where only plain values
+// belong (it could lead back to the item: dropped).
+void TestItemArchiving::valuesOfTheWrongKind()
+{
+    QFETCH(StoredValue, stored);
+    QFETCH(Outcome, outcome);
+    const qlry::ObjectRef original = storingItem(stored);
+    const Value written = stored.make(*original);
+
+    qlry::LogCapture log;
+    const auto item = readItem(archived(original));
+    QVERIFY(item);
+    QCOMPARE(item->name(), stored.key == QLatin1String("name") ? Value() : Value("Ann"));
+    const QStringList expectedLog{
+            QStringLiteral("An exception occurred decoding %1 in a %2\n").arg(stored.key, stored.itemClass)};
+    QCOMPARE(log.lines(), outcome == Outcome::Converted ? QStringList() : expectedLog);
+
+    switch (outcome) {
+    case Outcome::Converted: {
+        const auto text = item->valueForKey(stored.key).as<ZWWordCountingTextStorage>();
+        QVERIFY(text);
+        QCOMPARE(text->string(), written.toString());
+        QCOMPARE(text->wordCount(), 4u);
+        break;
+    }
+    case Outcome::Kept: {
+        QVERIFY(item->unreadValues().contains(stored.key));
+        // Opening and saving again writes the stored value back.
+        const auto again = readItem(archived(item));
+        const Value kept = again->unreadValues().value(stored.key);
+        if (const auto actor = written.as<QLRYactor>())
+            QCOMPARE(kept.as<QLRYactor>()->name(), actor->name());
+        else
+            QCOMPARE(kept, written);
+        // A value of the key's own replaces it.
+        again->setValueForKey(Value(List::make()), QStringLiteral("tags"));
+        QVERIFY(stored.key != QLatin1String("tags") || again->unreadValues().isEmpty());
+        again->breakReferenceCycles();
+        break;
+    }
+    case Outcome::Dropped:
+        QVERIFY(!item->unreadValues().contains(stored.key));
+        QVERIFY(QLRYisEmptyStoredValue(item->valueForKey(stored.key)));
+        break;
+    }
+    item->breakReferenceCycles();
+    if (auto base = std::dynamic_pointer_cast<QLRYbaseModel>(original))
+        base->breakReferenceCycles();
 }
 
 QTEST_MAIN(TestItemArchiving)

@@ -87,7 +87,8 @@ void TestTransformers::forward_data()
     QTest::newRow("http added") << http << Value("example.org") << Value("http://example.org");
     QTest::newRow("http kept") << http << Value("http://example.org") << Value("http://example.org");
     QTest::newRow("http case-sensitive") << http << Value("HTTP://example.org") << Value("http://HTTP://example.org");
-    QTest::newRow("http other scheme") << http << Value("https://example.org") << Value("http://https://example.org");
+    QTest::newRow("https kept") << http << Value("https://example.org") << Value("https://example.org");
+    QTest::newRow("http other scheme") << http << Value("ftp://example.org") << Value("http://ftp://example.org");
     QTest::newRow("http empty") << http << Value(QString("")) << Value("http://");
     QTest::newRow("http list") << http << list({Value("a.org"), Value(3), Value("http://b.org")})
                                << list({Value("http://a.org"), Value("http://b.org")});

@@ -2,6 +2,8 @@
 #include "platform/richtext/textattachment.h"
 #include "platform/rtf/richtexterror.h"
 
+#include "../packagetesthelpers.h"
+
 #include <QColor>
 #include <QDir>
 #include <QFile>
@@ -10,50 +12,11 @@
 #include <QUrl>
 #include <QXmlStreamReader>
 
-#include <zip.h>
-
 using namespace qlry;
+using packagetest::unzip;
+using packagetest::wellFormed;
 
 namespace {
-
-// The entries of a zip archive, read with libzip.
-QMap<QString, QByteArray> unzip(const QByteArray &data)
-{
-    QMap<QString, QByteArray> out;
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        return out;
-    }
-    for (zip_int64_t i = 0; i < zip_get_num_entries(archive, 0); ++i) {
-        zip_stat_t st;
-        if (zip_stat_index(archive, zip_uint64_t(i), 0, &st) != 0)
-            continue;
-        QByteArray contents(qsizetype(st.size), Qt::Uninitialized);
-        zip_file_t *file = zip_fopen_index(archive, zip_uint64_t(i), 0);
-        if (file && zip_fread(file, contents.data(), st.size) == zip_int64_t(st.size))
-            out.insert(QString::fromUtf8(st.name), contents);
-        if (file)
-            zip_fclose(file);
-    }
-    zip_close(archive);
-    return out;
-}
-
-bool wellFormed(const QByteArray &xml)
-{
-    QXmlStreamReader r(xml);
-    while (!r.atEnd())
-        r.readNext();
-    if (r.hasError())
-        qWarning() << r.errorString() << "at" << r.lineNumber() << r.columnNumber();
-    return !r.hasError();
-}
 
 struct Run {
     QMap<QString, QString> props;

@@ -61,6 +61,9 @@ private slots:
     void fixedBoundariesSplitTheCount();
     void breakerIsReusedAcrossTextsAndThreads();
     void alphanumericRunsWithoutIcu();
+    void wordRanges_data();
+    void wordRanges();
+    void wordRangesAreTheCountedOnes();
 };
 
 void TestWordBoundaries::wordCount_data()
@@ -403,6 +406,78 @@ void TestWordBoundaries::alphanumericRunsWithoutIcu()
     QCOMPARE(breaker.nextWordBoundary(6, true), 11);
     QCOMPARE(breaker.nextWordBoundary(7, false), 6);
     QCOMPARE(breaker.nextWordBoundary(int(text.size()), false), int(text.size()) - 2);
+}
+
+void TestWordBoundaries::wordRanges_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QStringList>("words");
+
+    QTest::newRow("sentence") << QStringLiteral("Hello, world!") << QStringList{QStringLiteral("Hello"), QStringLiteral("world")};
+    QTest::newRow("inside punctuation stays")
+            << QStringLiteral("“Don’t,” U.S.A. 3.14 1,000 a.b.")
+            << QStringList{QStringLiteral("Don’t"), QStringLiteral("U.S.A"), QStringLiteral("3.14"), QStringLiteral("1,000"),
+                           QStringLiteral("a.b")};
+    QTest::newRow("hyphen and dashes split") << QStringLiteral("well-known--word—end")
+                                             << QStringList{QStringLiteral("well"), QStringLiteral("known"),
+                                                            QStringLiteral("word"), QStringLiteral("end")};
+    QTest::newRow("through the segmentation") << QStringLiteral("a_b c@d 我们 x́y")
+                                              << QStringList{QStringLiteral("a_b"), QStringLiteral("c@d"),
+                                                             QStringLiteral("我们"), QStringLiteral("x́y")};
+    QTest::newRow("fast words after others") << QStringLiteral("a_b then, c@d now.")
+                                             << QStringList{QStringLiteral("a_b"), QStringLiteral("then"),
+                                                            QStringLiteral("c@d"), QStringLiteral("now")};
+}
+
+void TestWordBoundaries::wordRanges()
+{
+    QFETCH(QString, text);
+    QFETCH(QStringList, words);
+    QStringList found;
+    std::vector<TextRange> ranges;
+    appendWordRanges(text, ranges);
+    for (const TextRange &r : ranges)
+        found.append(text.mid(r.location, r.length));
+    QCOMPARE(found, words);
+}
+
+void TestWordBoundaries::wordRangesAreTheCountedOnes()
+{
+    auto isWordCharacter = [](char32_t c) { return QChar::isLetterOrNumber(c) || QChar::isMark(c); };
+    auto holdsWordCharacter = [&](QStringView s) {
+        for (char32_t c : s.toUcs4())
+            if (isWordCharacter(c))
+                return true;
+        return false;
+    };
+    QRandomGenerator random(1812);
+    for (int round = 0; round < 3000; ++round) {
+        const QString text = randomText(random, 40);
+        // The stretches the count walks: each that holds a word begins where the word does.
+        QVector<int> starts;
+        for (int i = 0; i < text.size();) {
+            const int j = nextWordBoundary(text, i, true);
+            if (j == i)
+                break;
+            if (holdsWordCharacter(QStringView(text).mid(i, j - i)))
+                starts.append(i);
+            i = j;
+        }
+        QVector<std::pair<int, int>> words;
+        std::vector<TextRange> ranges;
+        appendWordRanges(text, ranges);
+        for (const TextRange &r : ranges)
+            words.append({r.location, r.end()});
+        QCOMPARE(words.size(), starts.size());
+        for (int k = 0; k < words.size(); ++k) {
+            const auto [start, end] = words[k];
+            QCOMPARE(start, starts[k]);
+            const int next = k + 1 < words.size() ? words[k + 1].first : int(text.size());
+            QVERIFY(end > start && end <= next);
+            // Nothing of the word is left out after it.
+            QVERIFY2(!holdsWordCharacter(QStringView(text).mid(end, next - end)), qPrintable(text));
+        }
+    }
 }
 
 QTEST_GUILESS_MAIN(TestWordBoundaries)

@@ -1,0 +1,730 @@
+#include "platform/richtext/textdocumentlayout.h"
+
+#include <QFontMetricsF>
+#include <QGuiApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPixmap>
+#include <QScreen>
+#include <QTextBlock>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextLayout>
+#include <QTimer>
+#include <QUrl>
+
+#include <cmath>
+#include <utility>
+#include <limits>
+
+namespace qlry {
+
+namespace {
+
+constexpr qreal Unbounded = 1e9;
+// Paragraphs an edit may touch and still be laid out at once; more are estimated and laid
+// out when shown.
+constexpr int EagerBlocks = 16;
+
+// Qt lays out in 26.6 fixed point, cutting off what is finer; doing the same keeps positions
+// identical.
+qreal fixed(qreal v)
+{
+    return std::trunc(v * 64.0) / 64.0;
+}
+
+qreal screenDpi()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->logicalDotsPerInchY();
+    return 96.0;
+}
+
+Qt::Alignment visualAlignment(Qt::LayoutDirection direction, Qt::Alignment alignment)
+{
+    if (!(alignment & Qt::AlignHorizontal_Mask))
+        alignment |= Qt::AlignLeft;
+    if (!(alignment & Qt::AlignAbsolute) && (alignment & (Qt::AlignLeft | Qt::AlignRight))) {
+        if (direction == Qt::RightToLeft)
+            alignment ^= (Qt::AlignLeft | Qt::AlignRight);
+        alignment |= Qt::AlignAbsolute;
+    }
+    return alignment;
+}
+
+// How far line breaks advance and where a line sits in its box, as QTextBlockFormat's line
+// height types say.
+struct LineSpacing
+{
+    qreal advance = 0;    // to the next line
+    qreal adjustment = 0; // the line is drawn this much higher than its box
+    qreal breakHeight = 0; // what must fit on a page
+};
+
+LineSpacing lineSpacing(const QTextBlockFormat &format, const QTextLine &line, qreal scale)
+{
+    const qreal raw = std::ceil(line.ascent() + line.descent() + line.leading());
+    LineSpacing s;
+    s.advance = fixed(format.lineHeight(raw, scale));
+    const int type = format.lineHeightType();
+    if (type == QTextBlockFormat::FixedHeight || type == QTextBlockFormat::MinimumHeight) {
+        s.breakHeight = s.advance;
+        if (type == QTextBlockFormat::FixedHeight)
+            s.adjustment = fixed(line.ascent() + std::max(line.leading(), qreal(0))) - fixed(s.advance * 4 / 5);
+        else
+            s.adjustment = fixed(line.height()) - s.advance;
+    } else {
+        s.breakHeight = fixed(line.height());
+    }
+    return s;
+}
+
+} // namespace
+
+TextDocumentLayout::TextDocumentLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document)
+{
+    registerHandler(QTextFormat::ImageObject, this);
+    m_geometry = currentGeometry();
+    rebuild();
+}
+
+TextDocumentLayout::~TextDocumentLayout() = default;
+
+TextDocumentLayout::Geometry TextDocumentLayout::currentGeometry() const
+{
+    Geometry g;
+    const QTextDocument *doc = document();
+    if (paintDevice())
+        g.scale = paintDevice()->logicalDpiY() / screenDpi();
+    const QTextFrameFormat f = doc->rootFrame()->frameFormat();
+    const qreal extra = f.border() + f.padding();
+    g.left = fixed((f.leftMargin() + extra) * g.scale);
+    g.top = fixed((f.topMargin() + extra) * g.scale);
+    g.right = fixed((f.rightMargin() + extra) * g.scale);
+    g.bottom = fixed((f.bottomMargin() + extra) * g.scale);
+    const QSizeF page = doc->pageSize();
+    g.pageWidth = page.width();
+    g.pageHeight = page.height() > 0 && page.height() < std::numeric_limits<int>::max() ? page.height() : -1;
+    return g;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Heights
+
+const TextDocumentLayout::Metrics &TextDocumentLayout::metrics(const QTextBlock &block) const
+{
+    // Paragraphs of one style mostly share a font: the first paragraph of a style seen stands
+    // for all of them (looking up each paragraph's first fragment would cost a search each).
+    const int index = block.blockFormatIndex();
+    auto found = m_metrics.constFind(index);
+    if (found != m_metrics.constEnd())
+        return *found;
+    QTextBlock::iterator it = block.begin();
+    const bool hasText = !it.atEnd();
+    const QTextCharFormat format = hasText ? it.fragment().charFormat() : block.charFormat();
+    const QFontMetricsF fm(format.font().resolve(document()->defaultFont()), paintDevice());
+    static const QString sample = QStringLiteral("The quiet river ran under bridges and towers; she looked back. ");
+    Metrics m;
+    m.lineHeight = std::ceil(fm.ascent() + fm.descent() + fm.leading());
+    m.charWidth = fm.horizontalAdvance(sample) / sample.size();
+    return *m_metrics.insert(index, m);
+}
+
+qreal TextDocumentLayout::gapAbove(const QTextBlock &block, const QTextBlock &previous) const
+{
+    if (!previous.isValid())
+        return 0;
+    const qreal margin = std::max(block.blockFormat().topMargin(), previous.blockFormat().bottomMargin());
+    return margin > 0 ? fixed(margin * m_geometry.scale) : 0;
+}
+
+BlockHeightTree::Entry TextDocumentLayout::estimate(const QTextBlock &block, const QTextBlock &previous) const
+{
+    BlockHeightTree::Entry e;
+    e.gap = gapAbove(block, previous);
+    const QTextBlockFormat bf = block.blockFormat();
+    const Metrics &m = metrics(block);
+    const qreal width = m_geometry.pageWidth - m_geometry.left - m_geometry.right - bf.leftMargin()
+            - bf.rightMargin() - bf.indent() * document()->indentWidth();
+    const int characters = std::max(block.length() - 1, 0);
+    qreal lines = 1;
+    if (m_geometry.pageWidth >= 0 && width > m.charWidth && !bf.nonBreakableLines())
+        lines = std::max<qreal>(1, std::ceil((characters * m.charWidth + bf.textIndent()) / width));
+    e.height = e.gap + lines * fixed(bf.lineHeight(m.lineHeight, m_geometry.scale));
+    return e;
+}
+
+void TextDocumentLayout::rebuild() const
+{
+    m_metrics.clear();
+    m_widest = 0;
+    m_paginationValid = false;
+    std::vector<BlockHeightTree::Entry> entries;
+    entries.reserve(size_t(document()->blockCount()));
+    QTextBlock previous;
+    for (QTextBlock b = document()->begin(); b.isValid(); b = b.next()) {
+        entries.push_back(estimate(b, previous));
+        previous = b;
+    }
+    m_tree.reset(entries);
+}
+
+void TextDocumentLayout::refreshGap(int index) const
+{
+    if (index <= 0 || index >= m_tree.count())
+        return;
+    const QTextBlock block = document()->findBlockByNumber(index);
+    BlockHeightTree::Entry e = m_tree.at(index);
+    const qreal gap = gapAbove(block, block.previous());
+    if (gap == e.gap)
+        return;
+    e.height += gap - e.gap;
+    e.gap = gap;
+    m_tree.set(index, e);
+}
+
+BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
+{
+    const QTextDocument *doc = document();
+    const Geometry &g = m_geometry;
+    QTextLayout *tl = block.layout();
+    const QTextBlockFormat bf = block.blockFormat();
+    const Qt::LayoutDirection direction = block.textDirection();
+
+    QTextOption option = doc->defaultTextOption();
+    option.setTextDirection(direction);
+    option.setTabs(bf.tabPositions());
+    Qt::Alignment alignment = option.alignment();
+    if (bf.hasProperty(QTextFormat::BlockAlignment))
+        alignment = bf.alignment();
+    option.setAlignment(visualAlignment(direction, alignment));
+    const bool wraps = g.pageWidth >= 0;
+    if (bf.nonBreakableLines() || !wraps)
+        option.setWrapMode(QTextOption::ManualWrap);
+    tl->setTextOption(option);
+
+    BlockHeightTree::Entry e;
+    e.gap = gapAbove(block, block.previous());
+    e.generation = m_generation;
+    const qreal indent = bf.indent() * doc->indentWidth();
+    const qreal leftMargin = fixed(bf.leftMargin() + (direction == Qt::RightToLeft ? 0 : indent));
+    const qreal rightMargin = fixed(bf.rightMargin() + (direction == Qt::RightToLeft ? indent : 0));
+    const qreal l = leftMargin;
+    const qreal r = wraps ? fixed(g.pageWidth - g.left - g.right) - rightMargin : Unbounded;
+    const qreal textIndent = fixed(bf.textIndent());
+    const qreal linesTop = top + e.gap;
+    qreal y = 0; // from the first line's box
+
+    tl->beginLayout();
+    bool first = true;
+    for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine()) {
+        line.setLeadingIncluded(true);
+        qreal left = l;
+        qreal right = r;
+        if (first) {
+            if (direction == Qt::LeftToRight)
+                left += textIndent;
+            else
+                right -= textIndent;
+            first = false;
+        }
+        line.setLineWidth(right - left);
+        const LineSpacing s = lineSpacing(bf, line, g.scale);
+        if (isPaginated()) {
+            // A line that would cross the end of its page's text area starts the next page.
+            const qreal absolute = linesTop + y;
+            const int page = int(std::floor(absolute / g.pageHeight));
+            const qreal pageTop = page * g.pageHeight + g.top;
+            const qreal pageBottom = (page + 1) * g.pageHeight - g.bottom;
+            if (absolute + s.breakHeight > pageBottom && absolute > pageTop + 0.5)
+                y = (page + 1) * g.pageHeight + g.top - linesTop;
+            else if (absolute < pageTop)
+                y = pageTop - linesTop;
+            const int startPage = int(std::floor((linesTop + y) / g.pageHeight));
+            while (m_pageStarts.size() <= startPage)
+                m_pageStarts.append(block.position() + line.textStart());
+        }
+        line.setPosition(QPointF(left, y - s.adjustment));
+        y += s.advance;
+        m_widest = std::max(m_widest, line.x() + line.naturalTextWidth() + rightMargin + g.left + g.right);
+    }
+    tl->endLayout();
+    tl->setPosition(QPointF(g.left, linesTop));
+    ++m_layoutCount;
+    e.height = e.gap + y;
+    return e;
+}
+
+qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index) const
+{
+    if (isPaginated()) {
+        ensurePaginated();
+        return m_geometry.top + m_tree.top(index) + m_tree.at(index).gap;
+    }
+    const qreal top = m_geometry.top + m_tree.top(index);
+    const BlockHeightTree::Entry &e = m_tree.at(index);
+    QTextLayout *tl = block.layout();
+    // A highlighter's new formats clear the lines of a layout; it is laid out again then.
+    if (e.generation != m_generation || tl->lineCount() == 0) {
+        const BlockHeightTree::Entry laid = layoutBlock(block, top);
+        if (laid.height != e.height) {
+            m_heightsChanged = true;
+            scheduleSizeReport();
+        }
+        m_tree.set(index, laid);
+        return top + laid.gap;
+    }
+    const qreal linesTop = top + e.gap;
+    if (tl->position().y() != linesTop)
+        tl->setPosition(QPointF(m_geometry.left, linesTop));
+    return linesTop;
+}
+
+void TextDocumentLayout::ensurePaginated() const
+{
+    if (m_paginationValid)
+        return;
+    m_paginationValid = true;
+    m_pageStarts.clear();
+    m_widest = 0;
+    qreal y = m_geometry.top;
+    int index = 0;
+    for (QTextBlock b = document()->begin(); b.isValid() && index < m_tree.count(); b = b.next(), ++index) {
+        const BlockHeightTree::Entry e = layoutBlock(b, y);
+        m_tree.set(index, e);
+        y += e.height;
+    }
+    if (m_pageStarts.isEmpty())
+        m_pageStarts.append(0);
+    scheduleSizeReport();
+}
+
+void TextDocumentLayout::ensureLaidOut(qreal top, qreal bottom) const
+{
+    if (isPaginated()) {
+        ensurePaginated();
+        return;
+    }
+    int index = m_tree.indexAt(top - m_geometry.top);
+    QTextBlock b = document()->findBlockByNumber(index);
+    for (; b.isValid() && index < m_tree.count(); b = b.next(), ++index) {
+        if (ensureBlock(b, index) > bottom)
+            break;
+    }
+}
+
+qreal TextDocumentLayout::contentBottom() const
+{
+    // As in Qt's layout, the last paragraph's bottom margin adds nothing.
+    return m_geometry.top + m_tree.totalHeight() + m_geometry.bottom;
+}
+
+qreal TextDocumentLayout::blockTop(const QTextBlock &block) const
+{
+    if (!block.isValid())
+        return 0;
+    return m_geometry.top + m_tree.top(block.blockNumber());
+}
+
+qreal TextDocumentLayout::blockBottom(const QTextBlock &block) const
+{
+    if (!block.isValid())
+        return 0;
+    return m_geometry.top + m_tree.top(block.blockNumber() + 1);
+}
+
+bool TextDocumentLayout::isBlockLaidOut(const QTextBlock &block) const
+{
+    return block.isValid() && m_tree.at(block.blockNumber()).generation == m_generation
+            && block.layout()->lineCount() > 0;
+}
+
+int TextDocumentLayout::laidOutBlockCount() const
+{
+    int n = 0;
+    for (int i = 0; i < m_tree.count(); ++i)
+        n += m_tree.at(i).generation == m_generation ? 1 : 0;
+    return n;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Changes
+
+void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    QTextDocument *doc = document();
+    const int blocks = doc->blockCount();
+    // An edit made while the document announced another (a mirror following its storage)
+    // reports both; the announcing edit then comes again with no start.
+    if (from < 0 && blocks == m_tree.count())
+        return;
+    const Geometry geometry = currentGeometry();
+    // A new page size, default font or margin comes as a change of everything.
+    const bool relayout = from == 0 && charsRemoved == 0 && charsAdded == doc->characterCount();
+    m_paginationValid = false;
+    if (geometry != m_geometry || (relayout && blocks != m_tree.count())) {
+        // A new width: every paragraph is estimated anew (no layout), the shown ones are laid
+        // out when drawn.
+        m_geometry = geometry;
+        ++m_generation;
+        rebuild();
+        emit update();
+        reportSize();
+        return;
+    }
+    const int count = m_tree.count();
+    const QTextBlock first = doc->findBlock(from);
+    // The paragraphs holding the change and the one after it, whose start may have moved; a
+    // change of formats alone that ends with a paragraph leaves the next one as it was.
+    int lastChanged = from + charsAdded;
+    if (charsAdded > 0 && charsRemoved == charsAdded && blocks == m_tree.count())
+        --lastChanged;
+    const QTextBlock last = doc->findBlock(std::min(lastChanged, doc->characterCount() - 1));
+    const int i = first.isValid() ? first.blockNumber() : -1;
+    const int j = last.isValid() ? last.blockNumber() : -1;
+    const int newCount = j - i + 1;
+    const int oldCount = newCount + count - blocks;
+    if (relayout || i < 0 || j < i || oldCount < 0 || i + oldCount > count) {
+        // What was laid out keeps its height as an estimate until it is shown again.
+        if (relayout) {
+            ++m_generation;
+            m_widest = 0;
+            m_metrics.clear();
+        } else {
+            rebuild();
+        }
+        emit update();
+        reportSize();
+        return;
+    }
+
+    bool measured = newCount <= EagerBlocks && oldCount > 0;
+    for (int k = i; measured && k < i + oldCount; ++k)
+        measured = m_tree.at(k).generation == m_generation;
+    const qreal oldTop = m_tree.top(i);
+    const qreal oldHeight = m_tree.top(i + oldCount) - oldTop;
+    std::vector<BlockHeightTree::Entry> entries;
+    entries.reserve(size_t(newCount));
+    QTextBlock previous = first.previous();
+    QTextBlock b = first;
+    for (int k = 0; k < newCount && b.isValid(); ++k, b = b.next()) {
+        entries.push_back(estimate(b, previous));
+        previous = b;
+    }
+    m_tree.replace(i, oldCount, entries);
+    refreshGap(j + 1);
+    if (measured && !isPaginated()) {
+        // The paragraph being typed in is on screen: lay it out now, so that what follows
+        // moves by its true height and nothing below it needs a repaint when it did not grow.
+        const bool movedBefore = m_heightsChanged;
+        b = first;
+        for (int k = i; k <= j && b.isValid(); ++k, b = b.next())
+            ensureBlock(b, k);
+        m_heightsChanged = movedBefore; // the update below covers what this moved
+    }
+    const qreal newHeight = m_tree.top(j + 1) - oldTop;
+    const qreal y = m_geometry.top + oldTop;
+    emit update(QRectF(0, y, Unbounded, measured && newHeight == oldHeight ? newHeight : Unbounded));
+    reportSize();
+}
+
+void TextDocumentLayout::scheduleSizeReport() const
+{
+    // Heights found while painting or answering a query are reported after it: the view
+    // must not change its scroll range in the middle of a paint.
+    if (m_sizeReportPending)
+        return;
+    m_sizeReportPending = true;
+    QTimer::singleShot(0, const_cast<TextDocumentLayout *>(this), &TextDocumentLayout::reportSize);
+}
+
+void TextDocumentLayout::reportSize()
+{
+    m_sizeReportPending = false;
+    // A paragraph measured outside painting (the caret moving into it, say) moves what
+    // follows it, which may be on screen.
+    if (std::exchange(m_heightsChanged, false))
+        emit update();
+    const QSizeF size = documentSize();
+    if (size == m_reportedSize)
+        return;
+    m_reportedSize = size;
+    emit documentSizeChanged(size);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Geometry queries
+
+QSizeF TextDocumentLayout::documentSize() const
+{
+    if (isPaginated()) {
+        ensurePaginated();
+        return QSizeF(std::max(m_geometry.pageWidth, m_widest), pageCount() * m_geometry.pageHeight);
+    }
+    const qreal width = m_geometry.pageWidth >= 0 ? std::max(m_geometry.pageWidth, m_widest) : m_widest;
+    return QSizeF(width, contentBottom());
+}
+
+int TextDocumentLayout::pageCount() const
+{
+    if (!isPaginated())
+        return 1;
+    ensurePaginated();
+    const qreal bottom = m_geometry.top + m_tree.totalHeight();
+    return std::max(1, int(std::ceil(bottom / m_geometry.pageHeight - 1e-6)));
+}
+
+QRectF TextDocumentLayout::pageRect(int page) const
+{
+    if (!isPaginated() || page < 0 || page >= pageCount())
+        return {};
+    return QRectF(0, page * m_geometry.pageHeight, std::max(m_geometry.pageWidth, m_widest), m_geometry.pageHeight);
+}
+
+QList<int> TextDocumentLayout::pageStartPositions() const
+{
+    if (!isPaginated())
+        return {};
+    ensurePaginated();
+    return m_pageStarts;
+}
+
+QRectF TextDocumentLayout::frameBoundingRect(QTextFrame *frame) const
+{
+    if (frame != document()->rootFrame())
+        return {};
+    return QRectF(QPointF(0, 0), documentSize());
+}
+
+QRectF TextDocumentLayout::blockBoundingRect(const QTextBlock &block) const
+{
+    if (!block.isValid() || block.document() != document())
+        return {};
+    const int index = block.blockNumber();
+    if (index >= m_tree.count())
+        return {};
+    const qreal top = ensureBlock(block, index);
+    return QRectF(QPointF(m_geometry.left, top), block.layout()->boundingRect().size());
+}
+
+QRectF TextDocumentLayout::cursorRect(int position, qreal width) const
+{
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return {};
+    const QPointF origin = blockBoundingRect(block).topLeft();
+    const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
+    if (!line.isValid())
+        return QRectF(origin, QSizeF(width, 10));
+    return QRectF(origin.x() + line.cursorToX(position - block.position()), origin.y() + line.y(), width,
+                  line.height());
+}
+
+int TextDocumentLayout::hitTest(const QPointF &point, Qt::HitTestAccuracy accuracy) const
+{
+    const QTextDocument *doc = document();
+    const int end = doc->characterCount() - 1;
+    if (m_tree.count() == 0)
+        return accuracy == Qt::ExactHit ? -1 : 0;
+    if (isPaginated())
+        ensurePaginated();
+    int index = m_tree.indexAt(point.y() - m_geometry.top);
+    QTextBlock block = doc->findBlockByNumber(index);
+    if (!block.isValid())
+        return accuracy == Qt::ExactHit ? -1 : end;
+    qreal linesTop = ensureBlock(block, index);
+    // Laying a paragraph out changes its height: the point may now lie in a later one.
+    while (point.y() >= m_geometry.top + m_tree.top(index + 1) && index + 1 < m_tree.count()) {
+        block = block.next();
+        ++index;
+        linesTop = ensureBlock(block, index);
+    }
+    // The spacing above a paragraph begins at the bottom of the previous one's line boxes,
+    // which may reach below the previous span's end: a point there (or on the very border)
+    // hits that last line.
+    if (point.y() <= linesTop && index > 0) {
+        const QTextBlock previous = block.previous();
+        const qreal previousTop = ensureBlock(previous, index - 1);
+        if (point.y() <= previousTop + previous.layout()->boundingRect().bottom()) {
+            block = previous;
+            linesTop = previousTop;
+        }
+    }
+    const QTextLayout *tl = block.layout();
+    const QPointF pos = point - QPointF(m_geometry.left, linesTop);
+    bool exact = false;
+    int offset = 0;
+    if (tl->lineCount() > 0 && pos.y() > tl->boundingRect().bottom()) {
+        // Below the lines (in the spacing after them): the start of the next paragraph.
+        offset = block.length();
+    } else {
+        for (int i = 0; i < tl->lineCount(); ++i) {
+            const QTextLine line = tl->lineAt(i);
+            const QRectF r = line.naturalTextRect();
+            if (r.top() > pos.y()) {
+                offset = std::min(offset, line.textStart());
+            } else if (r.bottom() <= pos.y()) {
+                offset = std::max(offset, line.textStart() + line.textLength());
+            } else {
+                exact = r.left() <= pos.x() && r.right() >= pos.x();
+                offset = line.xToCursor(pos.x(), accuracy == Qt::ExactHit ? QTextLine::CursorOnCharacter
+                                                                          : QTextLine::CursorBetweenCharacters);
+                break;
+            }
+        }
+    }
+    if (accuracy == Qt::ExactHit && !exact)
+        return -1;
+    return std::clamp(block.position() + offset, 0, end);
+}
+
+QTextCharFormat TextDocumentLayout::charFormatAtPoint(const QPointF &point) const
+{
+    const int position = hitTest(point, Qt::ExactHit);
+    if (position < 0)
+        return {};
+    const QTextBlock block = document()->findBlock(position);
+    int start = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        if (position < start + f.length())
+            return f.charFormat();
+        start += f.length();
+    }
+    return {};
+}
+
+QString TextDocumentLayout::linkAt(const QPointF &point) const
+{
+    return charFormatAtPoint(point).anchorHref();
+}
+
+// ---------------------------------------------------------------------------------------------
+// Drawing
+
+void TextDocumentLayout::draw(QPainter *painter, const PaintContext &context)
+{
+    const QTextDocument *doc = document();
+    if (isPaginated())
+        ensurePaginated();
+    const QRectF clip = context.clip;
+    const qreal top = clip.isValid() ? clip.top() : -Unbounded;
+    const qreal bottom = clip.isValid() ? clip.bottom() : Unbounded;
+    const QBrush background = doc->rootFrame()->frameFormat().background();
+    if (background != Qt::NoBrush) {
+        const QRectF frame(QPointF(0, 0), documentSize());
+        painter->fillRect(clip.isValid() ? frame & clip : frame, background);
+    }
+    int index = m_tree.indexAt(top - m_geometry.top);
+    for (QTextBlock b = doc->findBlockByNumber(index); b.isValid() && index < m_tree.count(); b = b.next(), ++index) {
+        const qreal linesTop = ensureBlock(b, index);
+        if (linesTop > bottom)
+            break;
+        if (m_geometry.top + m_tree.top(index + 1) < top)
+            continue;
+        drawBlock(painter, b, QPointF(m_geometry.left, linesTop), context);
+    }
+}
+
+void TextDocumentLayout::drawBlock(QPainter *painter, const QTextBlock &block, const QPointF &origin,
+                                   const PaintContext &context) const
+{
+    QTextLayout *tl = block.layout();
+    const QBrush background = block.blockFormat().background();
+    if (background != Qt::NoBrush) {
+        QRectF r = tl->boundingRect();
+        r.translate(origin);
+        if (m_geometry.pageWidth <= 0)
+            r.setRight(documentSize().width() - m_geometry.right);
+        painter->fillRect(r, background);
+    }
+
+    const int position = block.position();
+    const int length = block.length();
+    QList<QTextLayout::FormatRange> selections;
+    for (const Selection &range : context.selections) {
+        const int start = range.cursor.selectionStart() - position;
+        const int end = range.cursor.selectionEnd() - position;
+        if (start < length && end > 0 && end > start) {
+            selections.append({start, end - start, range.format});
+        } else if (!range.cursor.hasSelection() && range.format.hasProperty(QTextFormat::FullWidthSelection)
+                   && block.contains(range.cursor.position())) {
+            // A full-width selection needs no selected text, only a line to mark.
+            const QTextLine line = tl->lineForTextPosition(range.cursor.position() - position);
+            QTextLayout::FormatRange o{line.textStart(), line.textLength(), range.format};
+            if (o.start + o.length == length - 1)
+                ++o.length;
+            selections.append(o);
+        }
+    }
+
+    const QPen pen = painter->pen();
+    painter->setPen(context.palette.color(QPalette::Text));
+    // The layout draws at its own position plus the offset.
+    tl->draw(painter, origin - tl->position(), selections, context.clip.isValid() ? context.clip : QRectF());
+    int cursor = context.cursorPosition;
+    if ((cursor >= position && cursor < position + length) || (cursor < -1 && !tl->preeditAreaText().isEmpty())) {
+        cursor = cursor < -1 ? tl->preeditAreaPosition() - (cursor + 2) : cursor - position;
+        bool ok = false;
+        int width = property("cursorWidth").toInt(&ok);
+        if (!ok)
+            width = 1;
+        tl->drawCursor(painter, origin - tl->position(), cursor, width);
+    }
+    painter->setPen(pen);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Images
+
+namespace {
+
+QImage imageOf(QTextDocument *document, const QTextImageFormat &format)
+{
+    const QVariant v = document->resource(QTextDocument::ImageResource, QUrl(format.name()));
+    if (v.userType() == QMetaType::QImage)
+        return v.value<QImage>();
+    if (v.userType() == QMetaType::QPixmap)
+        return v.value<QPixmap>().toImage();
+    if (v.userType() == QMetaType::QByteArray)
+        return QImage::fromData(v.toByteArray());
+    return {};
+}
+
+} // namespace
+
+QSizeF TextDocumentLayout::intrinsicSize(QTextDocument *document, int position, const QTextFormat &format)
+{
+    Q_UNUSED(position);
+    const QTextImageFormat f = format.toImageFormat();
+    QSizeF size(f.width(), f.height());
+    const bool hasWidth = f.hasProperty(QTextFormat::ImageWidth);
+    const bool hasHeight = f.hasProperty(QTextFormat::ImageHeight);
+    if (!hasWidth || !hasHeight) {
+        const QImage image = imageOf(document, f);
+        if (image.isNull())
+            return QSizeF(16, 16); // a placeholder keeps the character clickable
+        const QSizeF natural = image.deviceIndependentSize();
+        if (hasWidth && natural.width() > 0)
+            size = QSizeF(f.width(), natural.height() * f.width() / natural.width());
+        else if (hasHeight && natural.height() > 0)
+            size = QSizeF(natural.width() * f.height() / natural.height(), f.height());
+        else
+            size = natural;
+    }
+    return size * m_geometry.scale;
+}
+
+void TextDocumentLayout::drawObject(QPainter *painter, const QRectF &rect, QTextDocument *document, int position,
+                                    const QTextFormat &format)
+{
+    Q_UNUSED(position);
+    const QImage image = imageOf(document, format.toImageFormat());
+    if (image.isNull()) {
+        painter->drawRect(rect.adjusted(0.5, 0.5, -0.5, -0.5));
+        return;
+    }
+    painter->drawImage(rect, image, image.rect());
+}
+
+} // namespace qlry

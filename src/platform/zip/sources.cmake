@@ -1,0 +1,2 @@
+list(APPEND PLATFORM_SOURCES
+  ${CMAKE_CURRENT_LIST_DIR}/zipwriter.h ${CMAKE_CURRENT_LIST_DIR}/zipwriter.cpp)

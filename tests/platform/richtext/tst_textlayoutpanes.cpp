@@ -1,0 +1,216 @@
+// Our document layout in plain Qt text widgets, used with keys and the mouse, against the
+// same widgets on Qt's own layout.
+#include "layoutfixtures.h"
+
+#include "platform/richtext/textstorage.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QHBoxLayout>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <QTest>
+#include <QTextBlock>
+#include <QTextBrowser>
+#include <QTextEdit>
+
+using namespace qlry;
+using namespace layoutfixtures;
+
+namespace {
+
+// Two panes side by side over one storage: ours on the left, Qt's layout on the right.
+struct Panes
+{
+    explicit Panes(const AttributedString &text, QSize size = QSize(1000, 420)) : storage(text)
+    {
+        ourMirror.attach(&storage);
+        qtMirror.attach(&storage);
+        useQtLayout(qtMirror);
+        window.resize(size);
+        auto *row = new QHBoxLayout(&window);
+        ours = new QTextEdit(&window);
+        qt = new QTextEdit(&window);
+        for (QTextEdit *pane : {ours, qt})
+            row->addWidget(pane);
+        ours->setDocument(ourMirror.document());
+        qt->setDocument(qtMirror.document());
+        window.show();
+        if (!QTest::qWaitForWindowExposed(&window))
+            qFatal("window not shown");
+    }
+    ~Panes()
+    {
+        delete ours;
+        delete qt;
+    }
+    TextDocumentLayout *layout() const { return qobject_cast<TextDocumentLayout *>(ourMirror.document()->documentLayout()); }
+
+    TextStorage storage;
+    TextStorageMirror ourMirror;
+    TextStorageMirror qtMirror;
+    QWidget window;
+    QTextEdit *ours = nullptr;
+    QTextEdit *qt = nullptr;
+};
+
+struct Key
+{
+    Qt::Key key;
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier;
+    int times = 1;
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(QList<Key>)
+
+class TestTextLayoutPanes : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void keysMoveAsOnQtLayout_data()
+    {
+        QTest::addColumn<QList<Key>>("keys");
+        QTest::newRow("down through wrapped lines") << QList<Key>{{Qt::Key_Down, {}, 9}};
+        QTest::newRow("down then up") << QList<Key>{{Qt::Key_Down, {}, 7}, {Qt::Key_Up, {}, 4}};
+        QTest::newRow("end and home of a line") << QList<Key>{{Qt::Key_Down, {}, 3}, {Qt::Key_End}, {Qt::Key_Left}, {Qt::Key_Home}};
+        QTest::newRow("right across paragraphs") << QList<Key>{{Qt::Key_Right, {}, 260}};
+        QTest::newRow("word by word") << QList<Key>{{Qt::Key_Right, Qt::ControlModifier, 30}};
+        QTest::newRow("page down and up") << QList<Key>{{Qt::Key_PageDown, {}, 3}, {Qt::Key_PageUp}};
+        QTest::newRow("select lines") << QList<Key>{{Qt::Key_Down}, {Qt::Key_Down, Qt::ShiftModifier, 4}};
+        QTest::newRow("select to the end") << QList<Key>{{Qt::Key_End, Qt::ControlModifier | Qt::ShiftModifier}};
+        QTest::newRow("type and delete")
+                << QList<Key>{{Qt::Key_Down, {}, 2}, {Qt::Key_A, {}, 3}, {Qt::Key_Return}, {Qt::Key_Backspace, {}, 2}, {Qt::Key_Down}};
+    }
+
+    void keysMoveAsOnQtLayout()
+    {
+        QFETCH(QList<Key>, keys);
+        Panes panes(longChapter(80));
+        for (QTextEdit *pane : {panes.ours, panes.qt}) {
+            QTextCursor c(pane->document()->findBlockByNumber(2));
+            c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, 5);
+            pane->setTextCursor(c);
+        }
+        for (const Key &k : keys) {
+            for (int i = 0; i < k.times; ++i) {
+                // Typing in one pane reaches the other through the storage: type once, move in both.
+                const bool edits = k.key == Qt::Key_A || k.key == Qt::Key_Return || k.key == Qt::Key_Backspace;
+                QTest::keyClick(panes.ours, k.key, k.modifiers);
+                if (edits) {
+                    QTextCursor c = panes.qt->textCursor();
+                    c.setPosition(panes.ours->textCursor().position());
+                    panes.qt->setTextCursor(c);
+                } else {
+                    QTest::keyClick(panes.qt, k.key, k.modifiers);
+                }
+                QCOMPARE(panes.ours->textCursor().position(), panes.qt->textCursor().position());
+                QCOMPARE(panes.ours->textCursor().anchor(), panes.qt->textCursor().anchor());
+            }
+        }
+        QCOMPARE(panes.ours->toPlainText(), panes.qt->toPlainText());
+    }
+
+    void clicksHitAsOnQtLayout()
+    {
+        Panes panes(mixedChapter());
+        layOutAll(panes.ours->document());
+        for (const QPoint p : {QPoint(10, 10), QPoint(150, 40), QPoint(300, 75), QPoint(480, 120), QPoint(60, 200),
+                               QPoint(250, 330), QPoint(20, 400)}) {
+            QTest::mouseClick(panes.ours->viewport(), Qt::LeftButton, {}, p);
+            QTest::mouseClick(panes.qt->viewport(), Qt::LeftButton, {}, p);
+            QCOMPARE(panes.ours->textCursor().position(), panes.qt->textCursor().position());
+            QCOMPARE(panes.ours->cursorRect(), panes.qt->cursorRect());
+        }
+        // Dragging selects the same text.
+        QTest::mousePress(panes.ours->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+        QTest::mouseMove(panes.ours->viewport(), QPoint(200, 140));
+        QTest::mouseRelease(panes.ours->viewport(), Qt::LeftButton, {}, QPoint(200, 140));
+        QTest::mousePress(panes.qt->viewport(), Qt::LeftButton, {}, QPoint(40, 30));
+        QTest::mouseMove(panes.qt->viewport(), QPoint(200, 140));
+        QTest::mouseRelease(panes.qt->viewport(), Qt::LeftButton, {}, QPoint(200, 140));
+        QVERIFY(panes.ours->textCursor().hasSelection());
+        QCOMPARE(panes.ours->textCursor().selectedText(), panes.qt->textCursor().selectedText());
+    }
+
+    void scrollsALongChapterLayingOutOnlyWhatItShows()
+    {
+        Panes panes(longChapter(3000));
+        QTextEdit *pane = panes.ours;
+        TextDocumentLayout *layout = panes.layout();
+        QVERIFY(layout->laidOutBlockCount() < 40);
+        pane->setFocus();
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        QApplication::processEvents();
+        QScrollBar *bar = pane->verticalScrollBar();
+        // The caret at the end is shown, and the scroll range follows the measured heights.
+        QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+        QVERIFY(bar->maximum() - bar->value() < 30);
+        QVERIFY(layout->isBlockLaidOut(pane->document()->lastBlock()));
+        QVERIFY(layout->laidOutBlockCount() < 80);
+        // Dragging the bar to the middle shows the paragraphs there.
+        bar->setValue(bar->maximum() / 2);
+        pane->viewport()->repaint();
+        const QTextCursor middle = pane->cursorForPosition(QPoint(20, pane->viewport()->height() / 2));
+        QVERIFY(layout->isBlockLaidOut(middle.block()));
+        QVERIFY(std::abs(middle.blockNumber() - 1500) < 150);
+        QVERIFY(layout->laidOutBlockCount() < 120);
+        // Back to the top and typing there.
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        QTest::keyClick(panes.qt, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(panes.qt, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), panes.qt->verticalScrollBar()->value());
+        QTest::keyClicks(pane, QStringLiteral("Once "));
+        QVERIFY(panes.storage.string().startsWith(QStringLiteral("Once the quiet")));
+        QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
+    }
+
+    void panesLookAsOnQtLayout()
+    {
+        Panes panes(mixedChapter(), QSize(1100, 600));
+        for (QTextEdit *pane : {panes.ours, panes.qt}) {
+            QTextCursor c(pane->document());
+            c.setPosition(60);
+            c.setPosition(140, QTextCursor::KeepAnchor);
+            pane->setTextCursor(c);
+            // A full-width line mark, as a current-line highlight draws it.
+            QTextEdit::ExtraSelection line;
+            line.cursor = QTextCursor(pane->document()->findBlockByNumber(4));
+            line.format.setBackground(QColor(220, 240, 255));
+            line.format.setProperty(QTextFormat::FullWidthSelection, true);
+            pane->setExtraSelections({line});
+        }
+        layOutAll(panes.ours->document());
+        QApplication::processEvents();
+        const QImage a = panes.qt->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage b = panes.ours->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        sideBySide(a, b).save(QDir::current().filePath(QStringLiteral("textlayout-panes-qt-and-ours.png")));
+        QVERIFY2(differingShare(a, b) < 0.002, qPrintable(QString::number(differingShare(a, b))));
+    }
+
+    void browserFollowsLinks()
+    {
+        TextStorage storage(mixedChapter());
+        TextStorageMirror mirror(&storage);
+        QTextBrowser browser;
+        browser.setOpenLinks(false);
+        browser.setDocument(mirror.document());
+        browser.resize(500, 500);
+        browser.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&browser));
+        QSignalSpy clicked(&browser, &QTextBrowser::anchorClicked);
+        const int at = int(storage.string().indexOf(QStringLiteral("a link"))) + 2;
+        QTextCursor c(mirror.document());
+        c.setPosition(at);
+        const QPoint p = browser.cursorRect(c).center() + QPoint(2, 0);
+        QTest::mouseClick(browser.viewport(), Qt::LeftButton, {}, p);
+        QCOMPARE(clicked.size(), 1);
+        QCOMPARE(clicked.first().first().toUrl(), QUrl(QStringLiteral("https://example.org/")));
+        browser.setDocument(nullptr);
+    }
+};
+
+QTEST_MAIN(TestTextLayoutPanes)
+#include "tst_textlayoutpanes.moc"
