@@ -8,8 +8,9 @@
 # So the two hosts below are made in the top directory, with our warnings and only Qt's own
 # library macros (QT_CORE_LIB, QT_GUI_LIB, QT_WIDGETS_LIB, QT_NO_DEBUG), which every target that
 # links the same Qt modules has as well. Qt Test's headers stay out: they test
-# QT_TESTCASE_BUILDDIR, which differs per target. -Winvalid-pch (an error under
-# QUILLORY_WERROR) reports a compilation that could not take its header.
+# QT_TESTCASE_BUILDDIR, which differs per target. CMake compiles with -Winvalid-pch, so a
+# compilation that cannot take its header says so (an error under QUILLORY_WERROR); with clang
+# a mismatch is always an error.
 include_guard(GLOBAL)
 include(QuilloryLinkClosure)
 
@@ -39,15 +40,17 @@ function(quillory_add_pch_hosts)
 endfunction()
 
 # Gives `target` the widgets header when it links Qt Widgets, the core one when it links Qt Gui,
-# none otherwise (nor to a target that sets QUILLORY_NO_PCH). Links added after this call are
-# not seen; at worst such a target takes the smaller header.
+# none otherwise (nor to a target that hides its symbols or sets QUILLORY_NO_PCH). Links added
+# after this call are not seen; at worst such a target takes the smaller header.
 function(quillory_target_precompiled_headers target)
   if(NOT QUILLORY_PCH OR NOT TARGET quillory_pch_gui)
     return()
   endif()
   get_target_property(opted_out ${target} QUILLORY_NO_PCH)
   get_target_property(type ${target} TYPE)
-  if(opted_out OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
+  # Hidden symbols are a code-generation option of their own (clang refuses the header).
+  get_target_property(visibility ${target} CXX_VISIBILITY_PRESET)
+  if(opted_out OR visibility OR NOT type MATCHES "^(EXECUTABLE|STATIC_LIBRARY|SHARED_LIBRARY|MODULE_LIBRARY|OBJECT_LIBRARY)$")
     return()
   endif()
   quillory_link_closure(links ${target})
@@ -66,8 +69,5 @@ function(quillory_target_precompiled_headers target)
     get_target_property(binary_dir ${target} BINARY_DIR)
     set_source_files_properties(${binary_dir}/${target}_autogen/mocs_compilation.cpp
       TARGET_DIRECTORY ${target} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
-  endif()
-  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
-    target_compile_options(${target} PRIVATE $<$<COMPILE_LANGUAGE:CXX>:-Winvalid-pch>)
   endif()
 endfunction()
