@@ -5,6 +5,7 @@
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlrymanuscriptsource.h"
 #include "document/qlryprojectdocument.h"
+#include "document/qlrywritinghistory.h"
 
 #include "model/export/chapterexport.h"
 #include "model/export/manuscriptexport.h"
@@ -38,6 +39,7 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli export --format epub|odt|md|rtf|docx|txt [--manuscript] [--notes]\n"
                      "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
                      "       quillory-cli frequency [--chapter NAME]... FILE\n"
+                     "       quillory-cli history FILE\n"
                      "       quillory-cli --help | --version\n";
 
 const char help[] =
@@ -56,6 +58,8 @@ const char help[] =
         "                        Markdown, RTF, Word or plain text\n"
         "  frequency FILE        print every word of the chapters, or those named, with how\n"
         "                        often it occurs\n"
+        "  history FILE          print the days written on in the project, oldest first:\n"
+        "                        date, net words, words written, sessions, goal met (yes/no)\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
         "The manual page quillory-cli(1) says more.\n";
@@ -492,6 +496,19 @@ int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
         out << entry.word << "\t" << entry.frequency << "\n";
     return 0;
 }
+// The writing history the application keeps for the file (which need not exist any more).
+int history(const QString &path, QTextStream &out, QTextStream &err)
+{
+    Result<QVector<QLRYwritingDay>> days = QLRYwritingHistory().daysForProject(path);
+    if (!days) {
+        err << path << ": " << oneLine(days.errorString()) << "\n";
+        return 1;
+    }
+    for (const QLRYwritingDay &day : *days)
+        out << day.date.toString(Qt::ISODate) << "\t" << day.netWords << "\t" << day.grossWords << "\t"
+            << day.sessions << "\t" << (day.goalMet ? "yes" : "no") << "\n";
+    return 0;
+}
 } // namespace
 
 int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
@@ -522,6 +539,8 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return exportChapters(args.mid(1), out, err);
     if (command == QLatin1String("frequency"))
         return frequency(args.mid(1), out, err);
+    if (command == QLatin1String("history") && args.size() == 2)
+        return history(args.at(1), out, err);
     err << usage;
     return 2;
 }
