@@ -625,10 +625,10 @@ void TestProjectWindow::fadeAndToolbar()
     for (QAction *action : wc.toolbar()->actions())
         shown.append(action->isSeparator() ? QStringLiteral("separator") : action->objectName());
     shown.removeAll(QString()); // the flexible space
-    // Until there is a progress meter, its place shows nothing (no empty field).
     QCOMPARE(shown, (QStringList{QStringLiteral("saveItem"), QStringLiteral("separator"),
                                  QStringLiteral("insertObjectItem"), QStringLiteral("deleteObjectItem"),
-                                 QStringLiteral("separator"), QStringLiteral("searchItem")}));
+                                 QStringLiteral("progressMeterItem"), QStringLiteral("separator"),
+                                 QStringLiteral("searchItem")}));
     QCOMPARE(wc.toolbarItem(QStringLiteral("insertObjectItem"))->text(), QStringLiteral("Insert"));
     wc.switchToView(QStringLiteral("Chapters"));
     QCOMPARE(wc.toolbarImageName(QStringLiteral("insertObjectItem")), QStringLiteral("Chapters32+"));
