@@ -12,11 +12,13 @@
 
 #include "model/defaults/settingarchive.h"
 #include "model/export/chapterexport.h"
+#include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/alertpresenter.h"
+#include "platform/notificationcenter.h"
 #include "platform/richtext/textformatconversion.h"
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/userdefaults.h"
@@ -112,6 +114,11 @@ QLRYchapterViewController::~QLRYchapterViewController()
 void QLRYchapterViewController::awakeFromNib()
 {
     QLRYsceneMenusViewController::awakeFromNib();
+    qlry::NotificationCenter::defaultCenter().addObserver(this, QLRYstatusListChangedNotification, nullptr,
+                                                          [this](const qlry::Notification &) {
+                                                              if (m_mirror->isAttached())
+                                                                  m_mirror->refreshDisplayAttributes();
+                                                          });
     if (QTextEdit *notes = notesTextView())
         notes->verticalScrollBar()->setSingleStep(10);
     restoreSelection();
