@@ -103,6 +103,9 @@ QLRYprefsWC::QLRYprefsWC()
 {
     m_ui->setupUi(m_window);
     m_window->setObjectName(QStringLiteral("QLRYprefsWindow"));
+    // Wide enough for a folder's path and the longest choice.
+    for (int i = 0; i < m_ui->panes->count(); ++i)
+        m_ui->panes->widget(i)->setMinimumWidth(520);
     m_window->installEventFilter(this);
     m_binding = new QLRYdefaultsBinding(this);
     createToolbar();
@@ -446,11 +449,13 @@ void QLRYprefsWC::buildStatusPane()
     table->setModel(m_statusModel);
     table->setItemDelegateForColumn(QLRYstatusListModel::ColorColumn, new QLRYcolorpickerDelegate(table));
     table->horizontalHeader()->setSectionResizeMode(QLRYstatusListModel::NameColumn, QHeaderView::Stretch);
-    table->horizontalHeader()->setSectionResizeMode(QLRYstatusListModel::ColorColumn, QHeaderView::ResizeToContents);
+    table->horizontalHeader()->setSectionResizeMode(QLRYstatusListModel::ColorColumn, QHeaderView::Fixed);
+    table->horizontalHeader()->resizeSection(QLRYstatusListModel::ColorColumn, 120);
     table->verticalHeader()->hide();
     QFont font = table->font();
     font.setPointSizeF(10);
     table->setFont(font);
+    table->verticalHeader()->setDefaultSectionSize(QFontMetrics(font).height() + 8);
     table->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::EditKeyPressed
                            | QAbstractItemView::AnyKeyPressed | QAbstractItemView::SelectedClicked);
     connect(m_statusModel, &QLRYstatusListModel::statusListEdited, this, &QLRYprefsWC::statusColorChanged);

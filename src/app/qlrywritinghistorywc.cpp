@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 
+#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -56,6 +57,15 @@ void QLRYwritingHistoryWC::showWindowForDocument(QLRYprojectDocument *document)
 {
     m_document = document;
     refresh();
+    if (!m_window->isVisible() && m_window->property("qlryPlaced").isNull()) {
+        // The first time over the window it was asked from, later where the writer left it.
+        m_window->setProperty("qlryPlaced", true);
+        if (QWidget *from = QApplication::activeWindow()) {
+            QRect frame = m_window->frameGeometry();
+            frame.moveCenter(from->frameGeometry().center());
+            m_window->move(frame.topLeft());
+        }
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -110,9 +120,8 @@ void QLRYwritingHistoryWC::refresh()
         const QLRYwritingDay &day = m_shown.at(i);
         net->append(double(day.netWords));
         gross->append(double(day.grossWords));
-        // A day number under each bar, the month where it begins and on the first bar.
-        labels.append(i == 0 || day.date.day() == 1 ? QLocale().toString(day.date, QStringLiteral("d MMM"))
-                                                     : QString::number(day.date.day()));
+        // The day of the month under each pair of bars; the title names the months.
+        labels.append(QString::number(day.date.day()));
         low = std::min(low, day.netWords);
         high = std::max({high, day.netWords, day.grossWords});
         totalNet += day.netWords;
@@ -124,11 +133,15 @@ void QLRYwritingHistoryWC::refresh()
     }
     net->selectBars(metIndexes);
     auto *series = new QBarSeries;
+    series->setBarWidth(0.8);
     series->append(gross);
     series->append(net);
     chart->addSeries(series);
     auto *axisX = new QBarCategoryAxis;
     axisX->append(labels);
+    QFont small = axisX->labelsFont();
+    small.setPointSizeF(std::max(6.0, small.pointSizeF() - 2));
+    axisX->setLabelsFont(small);
     chart->addAxis(axisX, Qt::AlignBottom);
     series->attachAxis(axisX);
     auto *axisY = new QValueAxis;
@@ -138,12 +151,15 @@ void QLRYwritingHistoryWC::refresh()
     chart->addAxis(axisY, Qt::AlignLeft);
     series->attachAxis(axisY);
     chart->legend()->setAlignment(Qt::AlignBottom);
-    chart->setTitle(translated("The last %1 days").arg(shownDays));
+    const QLocale locale;
+    chart->setTitle(translated("The last %1 days: %2 to %3")
+                            .arg(shownDays)
+                            .arg(locale.toString(m_shown.first().date, QStringLiteral("d MMM yyyy")),
+                                 locale.toString(m_shown.last().date, QStringLiteral("d MMM yyyy"))));
     QChart *old = m_chartView->chart();
     m_chartView->setChart(chart);
     delete old;
 
-    const QLocale locale;
     m_streakLabel->setText(m_streak == 1 ? translated("Current streak: 1 day on which the goal was met")
                                          : translated("Current streak: %1 days on which the goal was met")
                                                    .arg(locale.toString(m_streak)));

@@ -30,7 +30,7 @@ int clampedToInt(qint64 value)
 } // namespace
 
 QLRYprogressMeterGauge::QLRYprogressMeterGauge(QLRYprojectDocument &document, QWidget *parent)
-    : QWidget(parent), m_document(&document)
+    : QWidget(parent), m_document(&document), m_goalMetShown([this] { refresh(); })
 {
     setObjectName(QStringLiteral("progressMeterView"));
     auto *layout = new QVBoxLayout(this);
@@ -59,6 +59,11 @@ QLRYprogressMeterGauge::QLRYprogressMeterGauge(QLRYprojectDocument &document, QW
     for (const QString &key : {QStringLiteral("progress"), QStringLiteral("totalWordCount"),
                                QStringLiteral("progressMeterProjectGoal")})
         document.addObserver(m_observer.get(), key);
+    m_goalMetToken = qlry::NotificationCenter::defaultCenter().addObserver(
+            QLRYprogressMeterGoalMetNotification, &document, [this](const qlry::Notification &) {
+                m_goalMetShown.start(goalMetShownFor);
+                refresh();
+            });
     connect(&qlry::UserDefaults::standard(), &qlry::UserDefaults::valueChanged, this, [this](const QString &key) {
         if (key == QLatin1String("progressMeterGoal") || key == QLatin1String("progressMeterGoalUnits"))
             refresh();
@@ -122,6 +127,8 @@ void QLRYprogressMeterGauge::refresh()
         m_indicator->setValue(0);
         text = translated("%1 %2, no goal").arg(QLocale().toString(value), unit);
     }
+    if (m_mode == Mode::Session && m_goalMetShown.isActive())
+        text = translated("Goal met! %1").arg(text);
     // The format takes %v, %m and %p itself.
     m_indicator->setFormat(QString(text).replace(QLatin1Char('%'), QStringLiteral("%%")));
 }

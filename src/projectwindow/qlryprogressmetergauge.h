@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/clock.h"
+#include "platform/notificationcenter.h"
 #include "platform/object.h"
 
 #include <QLabel>
@@ -16,7 +18,8 @@ class QLRYprojectDocument;
 // "Progress Meter") or the project (the total word count against the project goal, labelled
 // "Project Goal"). A single click switches between the two once the double-click interval has
 // passed; a double click asks for the progress meter's panel instead. Every window starts on
-// the session.
+// the session. For a few seconds after the goal is met the bar says so, for writers who have
+// the sound off or no sound at all.
 class QLRYprogressMeterGauge : public QWidget
 {
     Q_OBJECT
@@ -39,6 +42,8 @@ public:
     // The bar's value and maximum now, as shown.
     int shownValue() const;
     int shownMaximum() const;
+    bool showsGoalMet() const { return m_goalMetShown.isActive(); }
+    static constexpr int goalMetShownFor = 5000; // milliseconds
 
 private:
     void refresh();
@@ -49,4 +54,6 @@ private:
     QLabel *m_label = nullptr;
     Mode m_mode = Mode::Session;
     std::unique_ptr<qlry::FunctionObserver> m_observer;
+    qlry::NotificationToken m_goalMetToken;
+    qlry::Timer m_goalMetShown;
 };

@@ -100,6 +100,19 @@ private slots:
         QCOMPARE(gauge()->shownMaximum(), 1); // never the busy bar of an empty range
     }
 
+    // Meeting the goal shows on the bar for a while, whatever the sound does.
+    void theBarSaysWhenTheGoalIsMet()
+    {
+        TestEnvironment::setDefault(QStringLiteral("progressMeterGoal"), 2);
+        text->replaceCharactersInRange(qlry::TextRange{text->length(), 0}, QStringLiteral(" and"));
+        QVERIFY(!gauge()->showsGoalMet());
+        text->replaceCharactersInRange(qlry::TextRange{text->length(), 0}, QStringLiteral(" stormy"));
+        QVERIFY(gauge()->showsGoalMet());
+        QCOMPARE(bar()->text(), QStringLiteral("Goal met! 0 of 2 words"));
+        clock->advance(QLRYprogressMeterGauge::goalMetShownFor);
+        QCOMPARE(bar()->text(), QStringLiteral("0 of 2 words"));
+    }
+
     // A single click switches once the double-click interval has passed, not before.
     void aSingleClickSwitchesAfterTheInterval()
     {
