@@ -2,6 +2,7 @@
 
 #include "qlrydefaultsbinding.h"
 #include "qlrysoundplayer.h"
+#include "qlrywindowplacement.h"
 #include "ui_progressMeter.h"
 
 #include "document/documentcontroller.h"
@@ -10,7 +11,6 @@
 #include "platform/notificationcenter.h"
 #include "platform/sound/soundservice.h"
 
-#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QLocale>
@@ -97,16 +97,7 @@ void QLRYprogressMeterWC::showWindow()
 {
     m_binding->refresh();
     refreshDocument();
-    if (!m_window->isVisible() && m_window->property("qlryPlaced").isNull()) {
-        // The first time over the window it was asked from, later where the writer left it.
-        m_window->setProperty("qlryPlaced", true);
-        m_window->adjustSize();
-        if (QWidget *from = QApplication::activeWindow()) {
-            QRect frame = m_window->frameGeometry();
-            frame.moveCenter(from->frameGeometry().center());
-            m_window->move(frame.topLeft());
-        }
-    }
+    QLRYwindowPlacement::placeOverActiveWindowOnFirstShow(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();

@@ -1,4 +1,5 @@
 #include "qlrywritinghistorywc.h"
+#include "qlrywindowplacement.h"
 
 #include "ui_writingHistory.h"
 
@@ -6,7 +7,6 @@
 
 #include "platform/clock.h"
 
-#include <QApplication>
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
@@ -57,15 +57,7 @@ void QLRYwritingHistoryWC::showWindowForDocument(QLRYprojectDocument *document)
 {
     m_document = document;
     refresh();
-    if (!m_window->isVisible() && m_window->property("qlryPlaced").isNull()) {
-        // The first time over the window it was asked from, later where the writer left it.
-        m_window->setProperty("qlryPlaced", true);
-        if (QWidget *from = QApplication::activeWindow()) {
-            QRect frame = m_window->frameGeometry();
-            frame.moveCenter(from->frameGeometry().center());
-            m_window->move(frame.topLeft());
-        }
-    }
+    QLRYwindowPlacement::placeOverActiveWindowOnFirstShow(m_window);
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
