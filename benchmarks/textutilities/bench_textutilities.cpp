@@ -19,6 +19,7 @@
 #include "platform/text/wordboundaries.h"
 
 #include <QFile>
+#include <QHash>
 #include <QRandomGenerator>
 #include <QThreadPool>
 
@@ -199,6 +200,51 @@ void BM_ClicheHighlightingOfALongChapter(benchmark::State &state)
     state.counters["highlights"] = double(ranges);
 }
 BENCHMARK(BM_ClicheHighlightingOfALongChapter)->Unit(benchmark::kMillisecond);
+
+// For comparison, what one search per cliché costs: each cliché looked for case-insensitively
+// from the start, again and again, with no word boundaries.
+void BM_ClicheSearchOnePerCliche(benchmark::State &state)
+{
+    const QString &text = longChapter();
+    const QStringList cliches = clicheList();
+    size_t found = 0;
+    for (auto _ : state) {
+        found = 0;
+        for (const QString &cliche : cliches)
+            for (qsizetype p = text.indexOf(cliche, 0, Qt::CaseInsensitive); p >= 0;
+                 p = text.indexOf(cliche, p + cliche.size() + 1, Qt::CaseInsensitive))
+                ++found;
+        benchmark::DoNotOptimize(found);
+    }
+    state.counters["found"] = double(found);
+}
+BENCHMARK(BM_ClicheSearchOnePerCliche)->Unit(benchmark::kMillisecond);
+
+// For comparison, word frequency by white-space tokens trimmed of punctuation, in a QHash.
+void BM_WordFrequencyByWhiteSpaceTokens(benchmark::State &state)
+{
+    const QStringList &chapters = project(state);
+    size_t distinct = 0;
+    for (auto _ : state) {
+        QHash<QString, quint32> counts;
+        for (const QString &text : chapters) {
+            for (QStringView token : QStringView(text).tokenize(u' ', Qt::SkipEmptyParts)) {
+                qsizetype b = 0, e = token.size();
+                while (b < e && (token[b].isPunct() || token[b].isSpace()))
+                    ++b;
+                while (e > b && (token[e - 1].isPunct() || token[e - 1].isSpace()))
+                    --e;
+                if (e > b)
+                    ++counts[token.mid(b, e - b).toString().toLower()];
+            }
+        }
+        distinct = size_t(counts.size());
+        benchmark::DoNotOptimize(counts);
+    }
+    state.counters["distinct"] = double(distinct);
+    setLabel(state);
+}
+BENCHMARK(BM_WordFrequencyByWhiteSpaceTokens)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // The first highlighting of a run also reads and compiles the list.
 void BM_ClicheListCompiled(benchmark::State &state)

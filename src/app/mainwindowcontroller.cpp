@@ -33,6 +33,7 @@ QLRYmainWindowController::QLRYmainWindowController(QObject *parent)
         {m_ui->closeAction, QKeySequence::Close, "Ctrl+W"},
         {m_ui->saveAction, QKeySequence::Save, "Ctrl+S"},
         {m_ui->saveAsAction, QKeySequence::SaveAs, "Ctrl+Shift+S"},
+        {m_ui->printAction, QKeySequence::Print, "Ctrl+P"},
         {m_ui->quitAction, QKeySequence::Quit, "Ctrl+Q"},
         {m_ui->undoAction, QKeySequence::Undo, "Ctrl+Z"},
         {m_ui->redoAction, QKeySequence::Redo, "Ctrl+Shift+Z"},

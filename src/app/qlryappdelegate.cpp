@@ -4,6 +4,8 @@
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
+#include "qlryprintingwiring.h"
+#include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
 #include "qlryprefswc.h"
 #include "qlryprogressmeterwc.h"
@@ -88,6 +90,8 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYinstallChapterExport();
+    QLRYinstallPrinting();
+    QLRYinstallTextUtilities();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 

@@ -9,6 +9,8 @@
 #include "document/qlryprojectdocument.h"
 #include "document/qlrytemplatescontroller.h"
 
+#include "projectwindow/qlryprojectwc.h"
+
 #include "platform/alertpresenter.h"
 #include "platform/undomanager.h"
 
@@ -16,6 +18,14 @@
 #include <QLineEdit>
 
 using namespace qlry;
+
+QLRYprojectWC *QLRYdocumentCommands::projectWindow(Document &document)
+{
+    for (const auto &controller : document.windowControllers())
+        if (auto *window = dynamic_cast<QLRYprojectWC *>(controller.get()))
+            return window;
+    return nullptr;
+}
 
 std::shared_ptr<Document> QLRYdocumentCommands::document()
 {
@@ -31,6 +41,11 @@ bool QLRYdocumentCommands::validateCommand(const QString &id, CommandState &stat
         return true;
     if (id == Commands::SaveAsTemplate)
         return qobject_cast<QLRYprojectDocument *>(current.get()) != nullptr;
+    if (id == Commands::PrintDocument || id == Commands::PrintPreview) {
+        QLRYprojectWC *window = projectWindow(*current);
+        state.enabled = window && window->canPrint();
+        return window != nullptr;
+    }
     if (id == Commands::RevertDocumentToSaved) {
         // A project with a file can always go back to it: what a cell still holds counts as a
         // change only once it is committed, which the revert itself does first.
@@ -67,6 +82,18 @@ bool QLRYdocumentCommands::performCommand(const QString &id)
     }
     if (id == Commands::Redo) {
         current->undoManager()->redo();
+        return true;
+    }
+    // The project's Print, from a window of the project that prints nothing of its own (an
+    // item editor): its project window prints, with the print panel.
+    if (id == Commands::PrintDocument || id == Commands::PrintPreview) {
+        QLRYprojectWC *window = projectWindow(*current);
+        if (!window)
+            return false;
+        if (id == Commands::PrintDocument)
+            window->printShowingPrintPanel(true);
+        else
+            window->printPreview();
         return true;
     }
     if (id == Commands::SaveAsTemplate) {

@@ -8,9 +8,11 @@ namespace qlry {
 class Document;
 }
 class QLRYprojectDocument;
+class QLRYprojectWC;
 
 // The commands of the active document (the document controller's current one): save, save
-// as, save as template, revert, and undo and redo with the titles of its undo manager. In the
+// as, save as template, revert, print (through its project window), and undo and redo with the
+// titles of its undo manager. In the
 // command chain it comes after the windows, as a document comes after its windows.
 class QLRYdocumentCommands : public qlry::CommandTarget
 {
@@ -23,6 +25,7 @@ public:
 
 private:
     static std::shared_ptr<qlry::Document> document();
+    static QLRYprojectWC *projectWindow(qlry::Document &document);
     bool saveDocument(qlry::Document &document);
     bool revertDocumentToSaved(qlry::Document &document);
     void saveAsTemplate(QLRYprojectDocument &document);

@@ -14,13 +14,16 @@
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 #include "model/items/qlryfilter.h"
+#include "model/print/qlrychapterprintlayout.h"
 #include "model/smartviews/smartviewselection.h"
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlrywordfrequency.h"
 
+#include "platform/manuscript/manuscriptlayout.h"
 #include "platform/richtext/textstorage.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -39,6 +42,7 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli export --format epub|odt|md|rtf|docx|txt [--manuscript] [--notes]\n"
                      "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
                      "       quillory-cli frequency [--chapter NAME]... FILE\n"
+                     "       quillory-cli print --pdf OUT [--chapter NAME]... FILE\n"
                      "       quillory-cli history FILE\n"
                      "       quillory-cli --help | --version\n";
 
@@ -58,6 +62,8 @@ const char help[] =
         "                        Markdown, RTF, Word or plain text\n"
         "  frequency FILE        print every word of the chapters, or those named, with how\n"
         "                        often it occurs\n"
+        "  print --pdf OUT FILE  print the chapters, or those named, into the PDF file OUT with\n"
+        "                        the page headers of the print settings\n"
         "  history FILE          print the days written on in the project, oldest first:\n"
         "                        date, net words, words written, sessions, goal met (yes/no)\n"
         "\n"
@@ -396,6 +402,10 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
                     return 2;
                 }
             } else {
+                if (arg == QLatin1String("--language") && !qlry::ManuscriptLayout::isLanguageTag(value)) {
+                    err << "quillory-cli: --language needs a language tag such as en or en-GB\n" << usage;
+                    return 2;
+                }
                 if (arg == QLatin1String("--title"))
                     title = value;
                 else if (arg == QLatin1String("--author"))
@@ -496,6 +506,7 @@ int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
         out << entry.word << "\t" << entry.frequency << "\n";
     return 0;
 }
+
 // The writing history the application keeps for the file (which need not exist any more).
 int history(const QString &path, QTextStream &out, QTextStream &err)
 {
@@ -507,6 +518,61 @@ int history(const QString &path, QTextStream &out, QTextStream &err)
     for (const QLRYwritingDay &day : *days)
         out << day.date.toString(Qt::ISODate) << "\t" << day.netWords << "\t" << day.grossWords << "\t"
             << day.sessions << "\t" << (day.goalMet ? "yes" : "no") << "\n";
+    return 0;
+}
+
+// The chapters (all in the Chapters view's order, or the named ones) printed into a PDF file:
+// each chapter from a new page, with the header the print settings ask for. Chapters without
+// text add no page.
+int printChapters(const QStringList &args, QTextStream &out, QTextStream &err)
+{
+    QStringList names;
+    QString path;
+    QString output;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        if (arg == QLatin1String("--chapter") || arg == QLatin1String("--pdf")) {
+            if (i + 1 >= args.size()) {
+                err << "quillory-cli: " << arg << " needs a value\n" << usage;
+                return 2;
+            }
+            (arg == QLatin1String("--pdf") ? output : names.emplace_back()) = args.at(++i);
+        } else if (arg.startsWith(QLatin1String("--")) || !path.isEmpty()) {
+            err << "quillory-cli: unexpected argument " << arg << "\n" << usage;
+            return 2;
+        } else {
+            path = arg;
+        }
+    }
+    if (path.isEmpty() || output.isEmpty()) {
+        err << usage;
+        return 2;
+    }
+    if (!qobject_cast<QGuiApplication *>(QCoreApplication::instance())) {
+        err << "quillory-cli: printing needs a GUI application\n";
+        return 1;
+    }
+    auto opened = openProject(path);
+    if (!opened) {
+        err << path << ": " << oneLine(opened.errorString()) << "\n";
+        return 1;
+    }
+    QLRYprojectDocument &document = **opened;
+    const std::optional<QList<std::shared_ptr<QLRYchapter>>> chapters
+            = names.isEmpty() ? QLRYmanuscriptSource(document).chapters : chaptersNamed(document, names, path, err);
+    if (!chapters)
+        return 1;
+    QLRYchapterPrintLayout layout(document.displayName());
+    for (const auto &chapter : *chapters)
+        if (chapter->text() && chapter->text()->length() > 0)
+            layout.addText(*chapter->text());
+    const Result<int> written = layout.writePdf(output);
+    if (!written) {
+        err << oneLine(written.errorString()) << "\n"; // the reason names the file
+        return 1;
+    }
+    out << output << ": " << counted(*written, "page", "pages") << ", "
+        << counted(chapters->size(), "chapter", "chapters") << "\n";
     return 0;
 }
 } // namespace
@@ -537,6 +603,8 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return generate(args.mid(1), out, err);
     if (command == QLatin1String("export"))
         return exportChapters(args.mid(1), out, err);
+    if (command == QLatin1String("print"))
+        return printChapters(args.mid(1), out, err);
     if (command == QLatin1String("frequency"))
         return frequency(args.mid(1), out, err);
     if (command == QLatin1String("history") && args.size() == 2)

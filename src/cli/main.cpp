@@ -5,6 +5,10 @@
 #include "platform/alertpresenter.h"
 
 #include <QCoreApplication>
+#include <QGuiApplication>
+
+#include <cstring>
+#include <memory>
 
 namespace {
 // Alerts of the document layer become lines on standard error.
@@ -24,7 +28,13 @@ public:
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // Printing lays text out with its fonts, which takes a GUI application, here on no display.
+    const bool printing = argc > 1 && std::strcmp(argv[1], "print") == 0;
+    if (printing)
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    const std::unique_ptr<QCoreApplication> application(printing ? new QGuiApplication(argc, argv)
+                                                                  : new QCoreApplication(argc, argv));
+    QCoreApplication &app = *application;
     QCoreApplication::setApplicationName(QStringLiteral("Quillory"));
     QLRYdefaults::initialize();
     qlry::AlertPresenter::setInstance(std::make_shared<StderrAlertPresenter>());

@@ -20,6 +20,9 @@ inline const QString SaveDocumentAs = QStringLiteral("saveDocumentAs");
 inline const QString SaveAsTemplate = QStringLiteral("saveAsTemplate");
 inline const QString RevertDocumentToSaved = QStringLiteral("revertDocumentToSaved");
 inline const QString ManageTemplates = QStringLiteral("manageTemplates");
+// Print… and Print Preview…: what the window in front offers as its print view.
+inline const QString PrintDocument = QStringLiteral("printDocument");
+inline const QString PrintPreview = QStringLiteral("printPreview");
 inline const QString Terminate = QStringLiteral("terminate");
 
 // Edit
@@ -32,6 +35,15 @@ inline const QString Delete = QStringLiteral("delete");
 inline const QString SelectAll = QStringLiteral("selectAll");
 // Argument: the status name, or the localised "None" (the menu item's title).
 inline const QString SetTextStatus = QStringLiteral("setTextStatus");
+
+// Text, carried out by the text utilities of the focused chapter text view.
+inline const QString ConvertToSmartQuotes = QStringLiteral("convertToSmartQuotes");
+inline const QString ConvertToStraightQuotes = QStringLiteral("convertToStraightQuotes");
+inline const QString FindCliches = QStringLiteral("findCliches");
+inline const QString PasteAndCountInSessionProgress = QStringLiteral("pasteAndCountInSessionProgress");
+inline const QString ConvertToUppercase = QStringLiteral("convertToUppercase");
+inline const QString ConvertToLowercase = QStringLiteral("convertToLowercase");
+inline const QString ConvertToTitlecase = QStringLiteral("convertToTitlecase");
 
 // Application
 inline const QString OpenTutorial = QStringLiteral("openTutorial");

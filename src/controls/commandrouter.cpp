@@ -278,7 +278,10 @@ QList<CommandTarget *> CommandRouter::targetChain() const
         if (CommandTarget *target = CommandTarget::targetForWidget(widget)) {
             if (!chain.contains(target))
                 chain.append(target);
-        } else if (widget == focus && TextWidgetTarget::isTextWidget(widget)) {
+        }
+        // A text widget's own target (its text tools) comes first, its standard edit commands
+        // right after it.
+        if (widget == focus && TextWidgetTarget::isTextWidget(widget)) {
             textWidgetTarget().setWidget(widget);
             chain.append(&textWidgetTarget());
         }

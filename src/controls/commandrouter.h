@@ -19,7 +19,7 @@ namespace qlry {
 // Sends commands without a receiver along a chain of targets, to the first that takes them:
 //   1. the focus widget and each of its parents up to its window, for those with a registered
 //      CommandTarget (the window's one is its controller); a focused text field or text view
-//      without a target of its own takes the standard edit commands itself;
+//      takes the standard edit commands itself, after its own target if it has one;
 //   2. the fallback targets the application sets, in order (the active document, the
 //      application delegate, the document controller).
 // The first target whose validateCommand takes the command decides: disabled means nothing

@@ -34,4 +34,15 @@ QString xmlEscaped(QStringView text)
     return s;
 }
 
+void appendXmlElement(QString &out, QLatin1String startTag, QStringView text)
+{
+    out += startTag;
+    appendXmlEscaped(out, text);
+    const qsizetype nameStart = startTag.indexOf(QLatin1Char('<')) + 1;
+    qsizetype nameEnd = nameStart;
+    while (nameEnd < startTag.size() && startTag[nameEnd] != QLatin1Char(' ') && startTag[nameEnd] != QLatin1Char('>'))
+        ++nameEnd;
+    out += QLatin1String("</") + startTag.mid(nameStart, nameEnd - nameStart) + QLatin1Char('>');
+}
+
 } // namespace qlry

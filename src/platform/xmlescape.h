@@ -10,5 +10,8 @@ namespace qlry {
 // U+FFFF) left out.
 void appendXmlEscaped(QString &out, QStringView text);
 QString xmlEscaped(QStringView text);
+// An element of escaped text: the start tag as given ("<p class=\"author\">", white space
+// before it allowed), the end tag made from its name.
+void appendXmlElement(QString &out, QLatin1String startTag, QStringView text);
 
 } // namespace qlry

@@ -16,6 +16,7 @@
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
 #include "model/text/zwwordcountingtextstorage.h"
+#include "model/textutilities/qlrywordfrequency.h"
 
 #include "platform/alertpresenter.h"
 #include "platform/notificationcenter.h"
@@ -23,6 +24,7 @@
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/userdefaults.h"
 
+#include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -41,6 +43,18 @@ namespace {
 QLRYchapterViewController::ExportHandler &exportHandler()
 {
     static QLRYchapterViewController::ExportHandler handler;
+    return handler;
+}
+
+QLRYchapterViewController::TextToolsInstaller &textToolsInstaller()
+{
+    static QLRYchapterViewController::TextToolsInstaller installer;
+    return installer;
+}
+
+QLRYchapterViewController::WordFrequencyHandler &wordFrequencyHandler()
+{
+    static QLRYchapterViewController::WordFrequencyHandler handler;
     return handler;
 }
 
@@ -65,6 +79,16 @@ void QLRYchapterViewController::setExportHandler(ExportHandler handler)
 bool QLRYchapterViewController::hasExportHandler()
 {
     return bool(exportHandler());
+}
+
+void QLRYchapterViewController::setTextToolsInstaller(TextToolsInstaller installer)
+{
+    textToolsInstaller() = std::move(installer);
+}
+
+void QLRYchapterViewController::setWordFrequencyHandler(WordFrequencyHandler handler)
+{
+    wordFrequencyHandler() = std::move(handler);
 }
 
 QLRYchapterViewController::QLRYchapterViewController(QLRYprojectDocument *document, const QString &layoutName,
@@ -93,6 +117,9 @@ QLRYchapterViewController::QLRYchapterViewController(QLRYprojectDocument *docume
     m_charsButton = makeButton("charsButton");
     m_wordsButton = makeButton("wordsButton");
     m_pagesButton = makeButton("pagesButton");
+
+    if (textToolsInstaller())
+        textToolsInstaller()(m_textView, m_mirror.get(), document ? document->undoManager() : nullptr);
 
     m_textBinding = std::make_unique<QLRYitemFieldBinding>(QStringList{QStringLiteral("text")}, [this](const QString &) {
         // The chapter got another text storage: show that one.
@@ -312,6 +339,82 @@ void QLRYchapterViewController::exportChapters()
                         selectedChapters());
 }
 
+void QLRYchapterViewController::wordFrequency()
+{
+    if (!wordFrequencyHandler())
+        return;
+    QList<std::shared_ptr<QLRYchapter>> chapters = selectedChapters();
+    QString subject;
+    if (chapters.isEmpty()) {
+        for (const Value &entry : arrayController()->arrangedObjects())
+            if (auto chapter = entry.as<QLRYchapter>())
+                chapters.append(chapter);
+        subject = QCoreApplication::translate("Quillory", "All Chapters");
+    } else if (chapters.size() == 1) {
+        subject = chapterName(chapters.first());
+    } else {
+        subject = QCoreApplication::translate("Quillory", "%1 Chapters").arg(chapters.size());
+    }
+    QStringList texts;
+    QList<std::weak_ptr<QLRYchapter>> searched;
+    for (const std::shared_ptr<QLRYchapter> &chapter : chapters) {
+        texts.append(chapter->text() ? chapter->text()->string() : QString());
+        searched.append(chapter);
+    }
+    QPointer<QLRYchapterViewController> self(this);
+    wordFrequencyHandler()(m_textView->window(), texts, subject, [self, searched](const QString &word) {
+        if (self)
+            self->findWord(word, searched);
+    });
+}
+
+bool QLRYchapterViewController::findWord(const QString &word, const QList<std::weak_ptr<QLRYchapter>> &chapters)
+{
+    auto select = [this](qlry::TextRange range) {
+        QTextCursor cursor(m_textView->document());
+        cursor.setPosition(range.location);
+        cursor.setPosition(range.end(), QTextCursor::KeepAnchor);
+        m_textView->setTextCursor(cursor);
+        m_textView->ensureCursorVisible();
+    };
+    // The rest of the chapter shown first.
+    int shown = -1;
+    for (int i = 0; i < chapters.size(); ++i)
+        if (chapters.at(i).lock() == m_lastSelectedChapter)
+            shown = i;
+    if (m_shownText && (shown >= 0 || chapters.isEmpty())) {
+        const int from = m_textView->textCursor().selectionEnd();
+        const qlry::TextRange found = QLRYwordFrequency::findWord(m_shownText->string(), word, from);
+        if (!found.isNotFound() && found.location >= from) {
+            select(found);
+            return true;
+        }
+    }
+    // Then the chapters after it, round to the shown one again, each from its start.
+    const int first = shown + 1;
+    for (int k = 0; k < chapters.size(); ++k) {
+        const std::shared_ptr<QLRYchapter> chapter = chapters.at((first + k) % chapters.size()).lock();
+        if (!chapter || !chapter->text())
+            continue;
+        const qlry::TextRange found = QLRYwordFrequency::findWord(chapter->text()->string(), word, 0);
+        if (found.isNotFound())
+            continue;
+        if (chapter != m_lastSelectedChapter) {
+            const qlry::ValueList &rows = arrayController()->arrangedObjects();
+            const auto row = std::find_if(rows.begin(), rows.end(),
+                                          [&](const Value &entry) { return entry.as<QLRYchapter>() == chapter; });
+            if (row == rows.end())
+                continue; // not in the list as it is filtered now
+            arrayController()->setSelectionIndexes({int(row - rows.begin())});
+        }
+        if (m_lastSelectedChapter != chapter || !m_shownText)
+            continue;
+        select(found);
+        return true;
+    }
+    return false;
+}
+
 void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)
 {
     if (!scene)
@@ -323,11 +426,13 @@ void QLRYchapterViewController::addToSceneNamed(const qlry::ObjectRef &scene)
 
 bool QLRYchapterViewController::respondsToCommand(const QString &command) const
 {
-    // wordFrequency and setTextStatus wait for the word frequency and text utilities tools.
+    // Text status goes to the preview's own text tools.
     if (command == Cmd::editChapters || command == Cmd::wordCount)
         return true;
     if (command == Cmd::exportChapters)
         return hasExportHandler();
+    if (command == Cmd::wordFrequency)
+        return bool(wordFrequencyHandler());
     return QLRYsceneMenusViewController::respondsToCommand(command);
 }
 
@@ -339,6 +444,8 @@ bool QLRYchapterViewController::performCommand(const QString &command, const QVa
         wordCount();
     else if (command == Cmd::exportChapters && hasExportHandler())
         exportChapters();
+    else if (command == Cmd::wordFrequency && wordFrequencyHandler())
+        wordFrequency();
     else
         return QLRYsceneMenusViewController::performCommand(command, argument);
     return true;

@@ -13,12 +13,14 @@
 
 class QLRYchapter;
 class QLRYitemFieldBinding;
+class QTextEdit;
 class QLRYstatusbarButton;
 class ZWWordCountingTextStorage;
 
 namespace qlry {
 class TextStorageMirror;
-}
+class UndoManager;
+} // namespace qlry
 
 // The list of chapters: the scene menus, and a preview of the selected chapter's text that
 // edits the chapter itself (it shows the chapter's own text storage, so an open chapter editor
@@ -35,6 +37,16 @@ public:
                                              const QList<std::shared_ptr<QLRYchapter>> &chapters)>;
     static void setExportHandler(ExportHandler handler);
     static bool hasExportHandler();
+    // Gives the preview its text commands (quotes, clichés, status marks, paste and count,
+    // case); the text utilities install it, so that the lists do not link the editor layer.
+    using TextToolsInstaller =
+        std::function<void(QTextEdit *view, qlry::TextStorageMirror *mirror, qlry::UndoManager *undoManager)>;
+    static void setTextToolsInstaller(TextToolsInstaller installer);
+    // Opens the word frequency window over the texts, above owner; find is called with a word
+    // the writer asks to find. Without one, word frequency is not offered.
+    using WordFrequencyHandler = std::function<void(QWidget *owner, const QStringList &texts, const QString &subject,
+                                                    std::function<void(const QString &word)> find)>;
+    static void setWordFrequencyHandler(WordFrequencyHandler handler);
 
     QLRYchapterViewController(QLRYprojectDocument *document, const QString &layoutName, QObject *parent = nullptr);
     ~QLRYchapterViewController() override;
@@ -63,6 +75,12 @@ public:
     void editChapters();
     void wordCount();
     void exportChapters();
+    // The selected chapters, or every chapter of the list when none is selected.
+    void wordFrequency();
+    // Selects the next occurrence of the word (as word frequency counts words) in the preview:
+    // after the selection in the chapter shown, then in the chapters that follow it among
+    // chapters, whose list row it selects, and round to the start. False when none holds it.
+    bool findWord(const QString &word, const QList<std::weak_ptr<QLRYchapter>> &chapters);
 
     // Sets the chapter as one of this list's scenes' chapter, for each selected one in turn.
     void addToSceneNamed(const qlry::ObjectRef &scene) override;

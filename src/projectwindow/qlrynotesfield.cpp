@@ -2,6 +2,8 @@
 
 #include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/undokeystowindow.h"
+
 #include "model/items/notesdata.h"
 
 #include "platform/localization.h"
@@ -9,7 +11,6 @@
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/rtf/rtfd.h"
 
-#include <QKeyEvent>
 #include <QTextEdit>
 
 using qlry::Value;
@@ -28,20 +29,8 @@ QLRYnotesField::QLRYnotesField(QTextEdit *view, QLRYtypingUndoGroup *undo, QObje
     m_undo->watchField(m_view);
     // The mirror keeps no undo of its own: the undo keys go to the menu, which undoes the
     // project's steps (the typing of a visit among them).
-    m_view->installEventFilter(this);
+    qlry::UndoKeysToWindow::install(m_view);
     load();
-}
-
-bool QLRYnotesField::eventFilter(QObject *watched, QEvent *event)
-{
-    if (watched == m_view && event->type() == QEvent::ShortcutOverride) {
-        auto *key = static_cast<QKeyEvent *>(event);
-        if (key->matches(QKeySequence::Undo) || key->matches(QKeySequence::Redo)) {
-            event->ignore();
-            return true;
-        }
-    }
-    return QObject::eventFilter(watched, event);
 }
 
 QLRYnotesField::~QLRYnotesField()

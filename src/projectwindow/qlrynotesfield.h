@@ -38,9 +38,6 @@ public:
 
     void textStorageDidProcessEditing(qlry::TextStorage &storage, const qlry::TextStorageEdit &edit) override;
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private:
     void load();
     void write();

@@ -1,5 +1,6 @@
 #include "projectwindow/qlryprojectwc.h"
 
+#include "projectwindow/qlrychapterviewcontroller.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryoutlinepasteboard.h"
@@ -24,6 +25,7 @@
 #include "document/qlryprojectdocument.h"
 
 #include "model/items/modelformat.h"
+#include "model/items/qlrychapter.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrycustomobjectcontainer.h"
 
@@ -117,7 +119,40 @@ const QStringList &handledCommands()
     return commands;
 }
 
+QLRYprojectWC::PrintHandler &printHandler()
+{
+    static QLRYprojectWC::PrintHandler handler;
+    return handler;
+}
+
 } // namespace
+
+void QLRYprojectWC::setPrintHandler(PrintHandler handler)
+{
+    printHandler() = std::move(handler);
+}
+
+bool QLRYprojectWC::canPrint() const
+{
+    QLRYgenericViewController *controller = activeViewController();
+    if (!printHandler() || !controller || !controller->printView())
+        return false;
+    if (auto *chapters = qobject_cast<QLRYchapterViewController *>(controller))
+        return chapters->lastSelectedChapter() && chapters->lastSelectedChapter()->text();
+    return true;
+}
+
+bool QLRYprojectWC::printShowingPrintPanel(bool flag)
+{
+    commitEditing();
+    return canPrint() && printHandler()(*this, flag, false);
+}
+
+bool QLRYprojectWC::printPreview()
+{
+    commitEditing();
+    return canPrint() && printHandler()(*this, true, true);
+}
 
 void QLRYprojectWC::setRemoveViewAnswerForTesting(std::optional<bool> answer)
 {
@@ -918,6 +953,10 @@ bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state
         state.enabled = controller && controller->respondsToCommand(id);
         return true;
     }
+    if (id == qlry::Commands::PrintDocument || id == qlry::Commands::PrintPreview) {
+        state.enabled = canPrint();
+        return true;
+    }
     if (id == qlry::Commands::Paste) {
         state.enabled = QLRYoutlinePasteboard::offersItems(QApplication::clipboard()->mimeData());
         return true;
@@ -978,6 +1017,10 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
         removeView();
     else if (id == Cmd::doNothingAction)
         ;
+    else if (id == qlry::Commands::PrintDocument)
+        printShowingPrintPanel(true);
+    else if (id == qlry::Commands::PrintPreview)
+        printPreview();
     else if (handledCommands().contains(id) || id == Cmd::wordCount || id == Cmd::wordFrequency
              || id == Cmd::exportChapters || id == Cmd::editChapters || id == Cmd::setTextStatus)
         return forwardToActiveController(id, argument);

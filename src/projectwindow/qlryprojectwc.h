@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QToolBar>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -128,6 +129,17 @@ public:
     QLRYviewEditorWC *viewEditorWC() const { return m_viewEditorWC.get(); }
     QLRYsmartViewWC *smartViewWC() const { return m_smartViewWC.get(); }
     void setSmartViewWC(std::unique_ptr<QLRYsmartViewWC> editor);
+
+    // Printing. The print layer installs the handler (so that the lists do not link printing):
+    // it prints the active list's print view (the chapter text in the chapter list, the item
+    // table in every other list) as a sheet on the window, with the print dialog when asked
+    // (or Qt's preview instead), and answers whether pages were printed.
+    using PrintHandler = std::function<bool(QLRYprojectWC &window, bool showPrintPanel, bool preview)>;
+    static void setPrintHandler(PrintHandler handler);
+    // Whether the list shown has something to print (a chapter list needs a chapter shown).
+    bool canPrint() const;
+    bool printShowingPrintPanel(bool flag);
+    bool printPreview();
 
     // Answers the remove-view alert instead of asking (tests; true: "Yes").
     static void setRemoveViewAnswerForTesting(std::optional<bool> answer);

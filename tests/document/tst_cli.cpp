@@ -159,6 +159,7 @@ private slots:
         QTest::newRow("notes in a chapter export") << QStringList{"export", "--format", "txt", "--notes", "a", "b"};
         QTest::newRow("author in a chapter export") << QStringList{"export", "--format", "rtf", "--author", "A", "a", "b"};
         QTest::newRow("title without a value") << QStringList{"export", "--format", "epub", "a", "b", "--title"};
+        QTest::newRow("not a language") << QStringList{"export", "--format", "epub", "--language", "C", "a", "b"};
         QTest::newRow("history of two files") << QStringList{"history", "a", "b"};
     }
 
@@ -299,6 +300,23 @@ private slots:
                 << QStringList{"--chapter", "Twin", "--format", "txt"} << "twins.txt" << "Twin two|";
         QTest::newRow("rtf") << QStringList{"--format", "rtf", "--chapter", "Beta"} << "beta.rtf" << "Beta|";
         QTest::newRow("word under an rtf name") << QStringList{"--format", "docx"} << "word.rtf" << "";
+        // A manuscript: a title page from the file's name (or --title) and the author
+        // (--author, else the defaults'), then the Chapters view's chapters in order (or the
+        // named ones), each under its name; annotations as notes with --notes.
+        QTest::newRow("markdown of the Chapters view")
+                << QStringList{"--format", "md"} << "book.md"
+                << "# chapters\n\n## Alpha\n\nAlpha\n\n## Beta\n\nBeta\n\n## Twin\n\nTwin two\n";
+        QTest::newRow("named, with title and author")
+                << QStringList{"--format", "md", "--chapter", "Gamma", "--chapter", "Alpha", "--title", "My *Book*",
+                               "--author", "Ann Writer"}
+                << "named.md" << "# My \\*Book\\*\n\nAnn Writer\n\n## Gamma\n\nGamma “Ω”\n\n## Alpha\n\nAlpha\n";
+        QTest::newRow("notes") << QStringList{"--notes", "--format", "md", "--chapter", "Beta"} << "notes.md"
+                               << "# chapters\n\n## Beta\n\nBeta[^1]\n\n[^1]: Say it softly\n";
+        QTest::newRow("plain text manuscript") << QStringList{"--format", "txt", "--manuscript", "--notes"} << "book.txt"
+                                               << "chapters\n|Alpha\nAlpha\n|Beta\nBeta[1]\nNotes\n[1] Say it "
+                                                  "softly\n|Twin\nTwin two";
+        QTest::newRow("epub under another name") << QStringList{"--format", "epub"} << "book.zip" << "";
+        QTest::newRow("odt") << QStringList{"--format", "odt", "--language", "fr"} << "book.odt" << "";
     }
 
     void exportChapters()
@@ -316,60 +334,18 @@ private slots:
         if (options.contains("docx")) {
             QVERIFY(bytes.startsWith("PK\x03\x04"));
             QVERIFY(!QFile::exists(m_env->path("word.docx")));
-        } else if (options.contains("rtf")) {
-            QCOMPARE(readRtf(bytes)->string(), text);
-        } else {
-            QCOMPARE(QString::fromUtf8(bytes), text);
-        }
-    }
-
-    // A manuscript: a title page from the file's name (or --title) and the author (--author,
-    // else the defaults'), then the Chapters view's chapters in order (or the named ones),
-    // each under its name; annotations as notes with --notes.
-    void exportManuscripts_data()
-    {
-        QTest::addColumn<QStringList>("options");
-        QTest::addColumn<QString>("output");
-        QTest::addColumn<QString>("text"); // "|": form feed
-        QTest::newRow("markdown of the Chapters view")
-                << QStringList{"--format", "md"} << "book.md"
-                << "# chapters\n\n## Alpha\n\nAlpha\n\n## Beta\n\nBeta\n\n## Twin\n\nTwin two\n";
-        QTest::newRow("named, with title and author")
-                << QStringList{"--format", "md", "--chapter", "Gamma", "--chapter", "Alpha", "--title", "My *Book*",
-                               "--author", "Ann Writer"}
-                << "named.md" << "# My \\*Book\\*\n\nAnn Writer\n\n## Gamma\n\nGamma “Ω”\n\n## Alpha\n\nAlpha\n";
-        QTest::newRow("notes") << QStringList{"--notes", "--format", "md", "--chapter", "Beta"} << "notes.md"
-                               << "# chapters\n\n## Beta\n\nBeta[^1]\n\n[^1]: Say it softly\n";
-        QTest::newRow("plain text manuscript") << QStringList{"--format", "txt", "--manuscript", "--notes"} << "book.txt"
-                                               << "chapters\n|Alpha\nAlpha\n|Beta\nBeta[1]\nNotes\n[1] Say it "
-                                                  "softly\n|Twin\nTwin two";
-        QTest::newRow("epub under another name") << QStringList{"--format", "epub"} << "book.zip" << "";
-        QTest::newRow("odt") << QStringList{"--format", "odt", "--language", "fr"} << "book.odt" << "";
-    }
-
-    void exportManuscripts()
-    {
-        QFETCH(QStringList, options);
-        QFETCH(QString, output);
-        QFETCH(QString, text);
-        const QString project = exportProject();
-        const QString out = m_env->path(output);
-        Run run = cli(QStringList{"export"} + options + QStringList{project, out});
-        QVERIFY2(!run.crashed && run.exitCode == 0, run.err.constData());
-        QVERIFY(run.out.startsWith(out.toUtf8() + ": "));
-        const QByteArray bytes = readFile(out);
-        if (options.contains("epub")) {
-            const QMap<QString, QByteArray> parts = packagetest::unzip(bytes);
+        } else if (options.contains("epub")) {
             QCOMPARE(packagetest::firstEntry(bytes).contents, QByteArray("application/epub+zip"));
-            const QByteArray nav = parts.value("OEBPS/nav.xhtml");
+            const QByteArray nav = packagetest::unzip(bytes).value("OEBPS/nav.xhtml");
             QVERIFY(nav.contains(">Alpha</a>") && nav.contains(">Beta</a>") && nav.contains(">Twin</a>"));
             QVERIFY(!nav.contains("Gamma"));
         } else if (options.contains("odt")) {
             const QByteArray meta = packagetest::unzip(bytes).value("meta.xml");
             QVERIFY(meta.contains("<dc:title>chapters</dc:title>"));
             QVERIFY(meta.contains("<dc:language>fr</dc:language>"));
+        } else if (options.contains("rtf")) {
+            QCOMPARE(readRtf(bytes)->string(), text);
         } else {
-            text.replace(QLatin1Char('|'), QChar(0x000C));
             QCOMPARE(QString::fromUtf8(bytes), text);
         }
     }
@@ -449,6 +425,44 @@ private slots:
             const Run words = cli({"wordcount", generated});
             QVERIFY(words.out.endsWith("Total\t" + QByteArray::number(total) + "\n"));
         }
+    }
+
+    // The chapters printed into a PDF without a display: those of the Chapters view in order
+    // (the empty one adds no page), or the named ones, each from a new page, numbered on.
+    void printToPdf()
+    {
+        const QString project = exportProject();
+        const QString out = m_env->path("printed.pdf");
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        process.setProcessEnvironment(environment);
+        process.start(QStringLiteral(QUILLORY_CLI_PATH), {"print", "--pdf", out, project});
+        QVERIFY(process.waitForFinished(120000));
+        QCOMPARE(process.exitCode(), 0);
+        QCOMPARE(process.readAllStandardOutput(), out.toUtf8() + ": 3 pages, 4 chapters\n");
+        QProcess text;
+        text.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), out, QStringLiteral("-")});
+        QVERIFY(text.waitForFinished(60000));
+        QStringList pages;
+        for (const QByteArray &page : text.readAllStandardOutput().split('\f'))
+            if (!page.trimmed().isEmpty())
+                pages.append(QString::fromUtf8(page).simplified());
+        QCOMPARE(pages, (QStringList{"1 Alpha", "2 Beta", "3 Twin two"}));
+
+        Run run = cli({"print", "--pdf", out, "--chapter", "Beta", "--chapter", "Alpha", project});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, out.toUtf8() + ": 2 pages, 2 chapters\n");
+        run = cli({"print", "--pdf", out, "--chapter", "Delta", project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.endsWith(project.toUtf8() + ": no chapter named \"Delta\"\n"));
+        QCOMPARE(cli({"print", project}).exitCode, 2);
+        QCOMPARE(cli({"print", "--pdf", out}).exitCode, 2);
+        run = cli({"print", "--pdf", m_env->path("no/folder/out.pdf"), project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY(run.err.contains("out.pdf"));
     }
 
     // The days the application kept for the file, one tab-separated line each, oldest first.

@@ -3,6 +3,7 @@
 // Reading back the zip packages the writers make (Word, EPUB, OpenDocument).
 
 #include <QByteArray>
+#include <QDebug>
 #include <QMap>
 #include <QString>
 #include <QStringList>

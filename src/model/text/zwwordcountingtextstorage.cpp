@@ -214,9 +214,11 @@ Attributes ZWWordCountingTextStorage::attributesAtIndex(int index, TextRange *ef
     Attributes attrs = storedAttributesAtIndex(index, effectiveRange);
     if (index < 0 || index >= length())
         return attrs;
+    // The mark is read before a run without a font is reduced to the default font: a marked
+    // passage shows its status's colour whether or not its runs carry a font.
+    const QString status = attrs.value(QLRYtextStatusAttribute).toString();
     if (!attrs.contains(TextAttribute::Font))
         attrs = Attributes{{TextAttribute::Font, Value(defaultFont())}};
-    const QString status = attrs.value(QLRYtextStatusAttribute).toString();
     if (!status.isEmpty() && statusColorLookup()) {
         const QColor color = statusColorLookup()(status);
         if (color.isValid())

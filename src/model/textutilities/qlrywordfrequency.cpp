@@ -95,6 +95,93 @@ QString QLRYwordFrequency::foldedWord(QStringView word)
     return folded;
 }
 
+inline QLRYwordFrequency::Key QLRYwordFrequency::keyOf(const char16_t *word, size_t length)
+{
+    if (length > InlineUnits)
+        return Key{hashOf(word, length), 0};
+    const size_t low = std::min<size_t>(length, 4);
+    return Key{packedUnits(word, low), packedUnits(word + low, length - low)};
+}
+
+inline size_t QLRYwordFrequency::placeOf(Key key) const
+{
+    return size_t(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
+}
+
+inline bool QLRYwordFrequency::asciiKey(QStringView text, TextRange word, Key &key)
+{
+    // The common case, a short word of plain letters and digits: its key is its units in
+    // lower case, made four units at a time.
+    if (word.length > int(InlineUnits) || word.end() + int(InlineUnits) > text.size())
+        return false;
+    uint64_t halves[2];
+    std::memcpy(halves, text.utf16() + word.location, sizeof halves);
+    if (word.length < 4) {
+        halves[0] &= (uint64_t(1) << (16 * word.length)) - 1;
+        halves[1] = 0;
+    } else if (word.length < 8) {
+        halves[1] &= (uint64_t(1) << (16 * (word.length - 4))) - 1;
+    }
+    // Typographic apostrophes count as straight ones ("don’t" is "don't").
+    for (uint64_t &half : halves) {
+        const uint64_t x = half ^ 0x2019201920192019ull;
+        // Bit 15 of each unit that is U+2019, exactly: set where x has a zero unit.
+        const uint64_t low = 0x7FFF7FFF7FFF7FFFull;
+        const uint64_t apostrophes = ~(((x & low) + low) | x | low);
+        const uint64_t units = (apostrophes >> 15) * 0xFFFF;
+        half = (half & ~units) | (0x0027002700270027ull & units);
+    }
+    constexpr uint64_t NotAscii = 0xFF80FF80FF80FF80ull;
+    if ((halves[0] | halves[1]) & NotAscii)
+        return false;
+    for (uint64_t &half : halves) {
+        // Bit 7 of each unit from A to Z (no unit is above 0x7F, so nothing carries).
+        const uint64_t upper = (half + 0x003F003F003F003Full) & ~(half + 0x0025002500250025ull) & 0x0080008000800080ull;
+        half |= upper >> 2;
+    }
+    key = Key{halves[0], halves[1]};
+    return true;
+}
+
+inline void QLRYwordFrequency::addKeyed(Key key, const char16_t *word, size_t length, uint32_t count)
+{
+    m_total += count;
+    const bool inlined = length <= InlineUnits;
+    const size_t mask = m_slots.size() - 1;
+    for (size_t i = placeOf(key);; i = (i + 1) & mask) {
+        Slot &slot = m_slots[i];
+        if (slot.count == 0) {
+            insert(slot, key, word, length, count);
+            return;
+        }
+        if (slot.key != key || (slot.ref == InlineWord) != inlined)
+            continue;
+        if (!inlined) {
+            uint32_t stored;
+            std::memcpy(&stored, m_characters.data() + slot.ref, sizeof stored);
+            if (stored != length || !sameUnits(m_characters.data() + slot.ref + 2, word, length))
+                continue;
+        }
+        slot.count += count;
+        return;
+    }
+}
+
+void QLRYwordFrequency::insert(Slot &slot, Key key, const char16_t *word, size_t length, uint32_t count)
+{
+    slot = Slot{key, count, InlineWord};
+    if (length > InlineUnits) {
+        // The length in two units, then the word.
+        slot.ref = uint32_t(m_characters.size());
+        const uint32_t n = uint32_t(length);
+        m_characters.push_back(char16_t(n & 0xFFFF));
+        m_characters.push_back(char16_t(n >> 16));
+        m_characters.insert(m_characters.end(), word, word + length);
+    }
+    if (size_t(++m_used) * 4 > m_slots.size() * 3)
+        grow();
+}
+
 void QLRYwordFrequency::addText(QStringView text)
 {
     m_ranges.clear();
@@ -127,32 +214,6 @@ void QLRYwordFrequency::addText(QStringView text)
             if (lengths[k] > 0)
                 addKeyed(keys[k], units[k], lengths[k], 1);
     }
-}
-
-bool QLRYwordFrequency::asciiKey(QStringView text, TextRange word, Key &key)
-{
-    // The common case, a short word of plain letters and digits: its key is its units in
-    // lower case, made four units at a time.
-    if (word.length > int(InlineUnits) || word.end() + int(InlineUnits) > text.size())
-        return false;
-    uint64_t halves[2];
-    std::memcpy(halves, text.utf16() + word.location, sizeof halves);
-    if (word.length < 4) {
-        halves[0] &= (uint64_t(1) << (16 * word.length)) - 1;
-        halves[1] = 0;
-    } else if (word.length < 8) {
-        halves[1] &= (uint64_t(1) << (16 * (word.length - 4))) - 1;
-    }
-    constexpr uint64_t NotAscii = 0xFF80FF80FF80FF80ull;
-    if ((halves[0] | halves[1]) & NotAscii)
-        return false;
-    for (uint64_t &half : halves) {
-        // Bit 7 of each unit from A to Z (no unit is above 0x7F, so nothing carries).
-        const uint64_t upper = (half + 0x003F003F003F003Full) & ~(half + 0x0025002500250025ull) & 0x0080008000800080ull;
-        half |= upper >> 2;
-    }
-    key = Key{halves[0], halves[1]};
-    return true;
 }
 
 void QLRYwordFrequency::addTexts(const QList<QStringView> &texts)
@@ -211,56 +272,9 @@ void QLRYwordFrequency::merge(const QLRYwordFrequency &other)
     }
 }
 
-QLRYwordFrequency::Key QLRYwordFrequency::keyOf(const char16_t *word, size_t length)
-{
-    if (length > InlineUnits)
-        return Key{hashOf(word, length), 0};
-    const size_t low = std::min<size_t>(length, 4);
-    return Key{packedUnits(word, low), packedUnits(word + low, length - low)};
-}
-
-size_t QLRYwordFrequency::placeOf(Key key) const
-{
-    return size_t(((key.lo ^ (key.hi * 0xC2B2AE3D27D4EB4Full)) * 0x9E3779B97F4A7C15ull) >> (64 - m_bits));
-}
-
 void QLRYwordFrequency::add(const char16_t *word, size_t length, uint32_t count)
 {
     addKeyed(keyOf(word, length), word, length, count);
-}
-
-void QLRYwordFrequency::addKeyed(Key key, const char16_t *word, size_t length, uint32_t count)
-{
-    m_total += count;
-    const bool inlined = length <= InlineUnits;
-    const size_t mask = m_slots.size() - 1;
-    for (size_t i = placeOf(key);; i = (i + 1) & mask) {
-        Slot &slot = m_slots[i];
-        if (slot.count == 0) {
-            slot = Slot{key, count, InlineWord};
-            if (!inlined) {
-                // The length in two units, then the word.
-                slot.ref = uint32_t(m_characters.size());
-                const uint32_t n = uint32_t(length);
-                m_characters.push_back(char16_t(n & 0xFFFF));
-                m_characters.push_back(char16_t(n >> 16));
-                m_characters.insert(m_characters.end(), word, word + length);
-            }
-            if (size_t(++m_used) * 4 > m_slots.size() * 3)
-                grow();
-            return;
-        }
-        if (slot.key != key || (slot.ref == InlineWord) != inlined)
-            continue;
-        if (!inlined) {
-            uint32_t stored;
-            std::memcpy(&stored, m_characters.data() + slot.ref, sizeof stored);
-            if (stored != length || !sameUnits(m_characters.data() + slot.ref + 2, word, length))
-                continue;
-        }
-        slot.count += count;
-        return;
-    }
 }
 
 void QLRYwordFrequency::grow()

@@ -67,6 +67,7 @@ private:
     size_t placeOf(Key key) const;
     void add(const char16_t *word, size_t length, uint32_t count);
     void addKeyed(Key key, const char16_t *word, size_t length, uint32_t count);
+    void insert(Slot &slot, Key key, const char16_t *word, size_t length, uint32_t count);
     std::pair<const char16_t *, size_t> unitsOf(const Slot &slot, char16_t *inlineBuffer) const;
     void grow();
 

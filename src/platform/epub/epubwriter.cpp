@@ -5,10 +5,7 @@
 #include "platform/xmlescape.h"
 #include "platform/zip/zipwriter.h"
 
-#include <QHash>
 #include <QUuid>
-
-#include <cmath>
 
 namespace qlry {
 
@@ -28,17 +25,6 @@ QString chapterFileName(qsizetype index)
     return QStringLiteral("chapter-%1.xhtml").arg(index + 1, 4, 10, QLatin1Char('0'));
 }
 
-QString languageTag(const QString &language)
-{
-    // A BCP 47 tag is letters, digits and hyphens; anything else is not one.
-    QString tag = language.trimmed();
-    tag.replace(QLatin1Char('_'), QLatin1Char('-'));
-    for (QChar c : tag)
-        if (!(c.isLetterOrNumber() && c.unicode() < 0x80) && c != QLatin1Char('-'))
-            return QStringLiteral("en");
-    return tag.isEmpty() || tag.startsWith(QLatin1Char('-')) ? QStringLiteral("en") : tag;
-}
-
 QString cssColor(const QColor &color)
 {
     return color.name(QColor::HexRgb);
@@ -48,7 +34,7 @@ class EpubWriter : private SpanWriter
 {
 public:
     explicit EpubWriter(const Manuscript &manuscript)
-        : m_book(manuscript), m_body(bodyFont(manuscript)), m_language(languageTag(manuscript.language))
+        : m_book(manuscript), m_body(bodyFont(manuscript)), m_language(bookLanguage(manuscript))
     {
     }
 
@@ -74,12 +60,11 @@ private:
     void noteReference(qsizetype note) override;
     void characters(const Span &span) override;
     QString paragraphClass(const AttributedString &text, const Paragraph &paragraph);
-    QString characterClass(const Attributes &attributes);
+    QString characterCss(const Attributes &attributes) const;
     QString em(double points) const
     {
         return decimal(points / (m_body.size > 0 ? m_body.size : 12.0)) + QLatin1String("em");
     }
-    QString pictureFile(const Attributes &attributes);
 
     const Manuscript &m_book;
     const BodyFont m_body;
@@ -89,15 +74,7 @@ private:
     int m_firstNote = 1;
     StyleNames m_paragraphStyles{QStringLiteral("p")};
     StyleNames m_characterStyles{QStringLiteral("c")};
-    QHash<const Attributes *, QString> m_characterClassOfRun;
-    struct PictureFile
-    {
-        QString href;
-        QString mediaType;
-        QByteArray data;
-    };
-    std::vector<PictureFile> m_pictures;
-    QHash<const void *, QString> m_pictureOfAttachment;
+    PictureFiles m_pictures{QStringLiteral("images/")};
 };
 
 QString EpubWriter::page(const QString &title, const QString &body) const
@@ -115,15 +92,11 @@ QString EpubWriter::page(const QString &title, const QString &body) const
 
 QByteArray EpubWriter::titlePage() const
 {
-    QString body = QLatin1String("<section class=\"titlepage\" epub:type=\"titlepage\">\n<h1 class=\"title\">");
-    appendXmlEscaped(body, m_book.title.simplified());
-    body += QLatin1String("</h1>\n");
-    if (!m_book.author.trimmed().isEmpty()) {
-        body += QLatin1String("<p class=\"author\">");
-        appendXmlEscaped(body, m_book.author.simplified());
-        body += QLatin1String("</p>\n");
-    }
-    body += QLatin1String("</section>\n");
+    QString body = QLatin1String("<section class=\"titlepage\" epub:type=\"titlepage\">\n");
+    appendXmlElement(body, QLatin1String("<h1 class=\"title\">"), m_book.title.simplified());
+    if (!m_book.author.trimmed().isEmpty())
+        appendXmlElement(body, QLatin1String("\n<p class=\"author\">"), m_book.author.simplified());
+    body += QLatin1String("\n</section>\n");
     return page(m_book.title.simplified(), body).toUtf8();
 }
 
@@ -134,15 +107,15 @@ QByteArray EpubWriter::chapter(qsizetype index)
     const int firstNote = m_book.firstNoteNumber(index);
     m_xml.clear();
     m_xml.reserve(chapter.text.length() + chapter.text.length() / 4 + 1024);
-    m_xml += QLatin1String("<section class=\"chapter\" epub:type=\"chapter\" role=\"doc-chapter\">\n<h1>");
-    appendXmlEscaped(m_xml, title);
-    m_xml += QLatin1String("</h1>\n");
+    m_xml += QLatin1String("<section class=\"chapter\" epub:type=\"chapter\" role=\"doc-chapter\">\n");
+    appendXmlElement(m_xml, QLatin1String("<h1>"), title);
+    m_xml += QLatin1Char('\n');
     writeParagraphs(chapter.text, chapter.notes, firstNote);
     m_xml += QLatin1String("</section>\n");
     if (!chapter.notes.isEmpty()) {
-        m_xml += QLatin1String("<section class=\"notes\" epub:type=\"endnotes\" role=\"doc-endnotes\">\n<h2>");
-        appendXmlEscaped(m_xml, m_book.labels.notes);
-        m_xml += QStringLiteral("</h2>\n<ol start=\"%1\">\n").arg(firstNote);
+        m_xml += QLatin1String("<section class=\"notes\" epub:type=\"endnotes\" role=\"doc-endnotes\">\n");
+        appendXmlElement(m_xml, QLatin1String("<h2>"), m_book.labels.notes);
+        m_xml += QStringLiteral("\n<ol start=\"%1\">\n").arg(firstNote);
         for (qsizetype n = 0; n < chapter.notes.size(); ++n) {
             const int number = firstNote + int(n);
             m_xml += QStringLiteral("<li id=\"note-%1\" epub:type=\"endnote\" role=\"doc-endnote\">\n").arg(number);
@@ -184,7 +157,7 @@ void EpubWriter::writeParagraphs(const AttributedString &text, const QVector<Man
 
 QString EpubWriter::styleName(const Attributes &attributes)
 {
-    return characterClass(attributes);
+    return m_characterStyles.nameForRun(attributes, [this](const Attributes &run) { return characterCss(run); });
 }
 
 void EpubWriter::openLink(const QString &target)
@@ -233,28 +206,11 @@ void EpubWriter::characters(const Span &span)
         } else if (c == 0x2028) {
             m_xml += QLatin1String("<br/>");
         } else {
-            const QString href = pictureFile(*span.attributes);
-            if (!href.isEmpty()) {
-                m_xml += QStringLiteral("<img src=\"%1\" alt=\"\"/>").arg(href);
-            }
+            if (const PictureFiles::File *file = m_pictures.fileFor(*span.attributes))
+                m_xml += QStringLiteral("<img src=\"%1\" alt=\"\"/>").arg(file->path);
         }
     }
     appendXmlEscaped(m_xml, characters.mid(start));
-}
-
-QString EpubWriter::pictureFile(const Attributes &attributes)
-{
-    const void *identity = attachmentIdentity(attributes);
-    auto known = m_pictureOfAttachment.constFind(identity);
-    if (known != m_pictureOfAttachment.constEnd())
-        return known.value();
-    QString href;
-    if (const std::optional<Picture> picture = attachmentPicture(attributes)) {
-        href = QStringLiteral("images/image-%1.%2").arg(m_pictures.size() + 1).arg(picture->extension);
-        m_pictures.push_back(PictureFile{href, picture->mediaType, picture->data});
-    }
-    m_pictureOfAttachment.insert(identity, href);
-    return href;
 }
 
 QString EpubWriter::paragraphClass(const AttributedString &text, const Paragraph &paragraph)
@@ -287,11 +243,8 @@ QString EpubWriter::paragraphClass(const AttributedString &text, const Paragraph
     return m_paragraphStyles.nameFor(css.trimmed());
 }
 
-QString EpubWriter::characterClass(const Attributes &attributes)
+QString EpubWriter::characterCss(const Attributes &attributes) const
 {
-    auto cached = m_characterClassOfRun.constFind(&attributes);
-    if (cached != m_characterClassOfRun.constEnd())
-        return cached.value();
     const CharacterStyle style = characterStyle(attributes);
     QString css;
     const QString family = safeFamilyName(style.family);
@@ -321,18 +274,17 @@ QString EpubWriter::characterClass(const Attributes &attributes)
         css += QStringLiteral("background-color: %1; ").arg(cssColor(style.background));
     if (style.superscript)
         css += style.superscript > 0 ? QLatin1String("vertical-align: super; ") : QLatin1String("vertical-align: sub; ");
-    const QString name = m_characterStyles.nameFor(css.trimmed());
-    m_characterClassOfRun.insert(&attributes, name);
-    return name;
+    return css.trimmed();
 }
 
 QByteArray EpubWriter::navigation() const
 {
-    QString body = QLatin1String("<nav epub:type=\"toc\" id=\"toc\" role=\"doc-toc\">\n<h1>");
-    appendXmlEscaped(body, m_book.labels.contents);
-    body += QLatin1String("</h1>\n<ol>\n");
-    const auto entry = [&body](const QString &href, const QString &text) {
-        body += QStringLiteral("<li><a href=\"%1\">").arg(href);
+    QString body = QLatin1String("<nav epub:type=\"toc\" id=\"toc\" role=\"doc-toc\">\n");
+    appendXmlElement(body, QLatin1String("<h1>"), m_book.labels.contents);
+    body += QLatin1String("\n<ol>\n");
+    // Entries of a list of links; `attributes` go into the link after its target.
+    const auto entry = [&body](const QString &href, const QString &text, QLatin1String attributes = {}) {
+        body += QStringLiteral("<li><a href=\"%1\"%2>").arg(href, attributes);
         appendXmlEscaped(body, text);
         body += QLatin1String("</a></li>\n");
     };
@@ -341,14 +293,9 @@ QByteArray EpubWriter::navigation() const
     if (m_book.chapters.isEmpty()) // a list needs an entry
         entry(QStringLiteral("title.xhtml"), m_book.labels.titlePage);
     body += QLatin1String("</ol>\n</nav>\n<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\">\n<ol>\n");
-    body += QLatin1String("<li><a epub:type=\"titlepage\" href=\"title.xhtml\">");
-    appendXmlEscaped(body, m_book.labels.titlePage);
-    body += QLatin1String("</a></li>\n");
-    if (!m_book.chapters.isEmpty()) {
-        body += QStringLiteral("<li><a epub:type=\"bodymatter\" href=\"%1\">").arg(chapterFileName(0));
-        appendXmlEscaped(body, m_book.chapterTitle(0));
-        body += QLatin1String("</a></li>\n");
-    }
+    entry(QStringLiteral("title.xhtml"), m_book.labels.titlePage, QLatin1String(" epub:type=\"titlepage\""));
+    if (!m_book.chapters.isEmpty())
+        entry(chapterFileName(0), m_book.chapterTitle(0), QLatin1String(" epub:type=\"bodymatter\""));
     body += QLatin1String("</ol>\n</nav>\n");
     return page(m_book.labels.contents, body).toUtf8();
 }
@@ -363,18 +310,13 @@ QByteArray EpubWriter::packageDocument() const
     QString x = QLatin1String(kXmlDeclaration);
     x += QStringLiteral("<package xmlns=\"http://www.idpf.org/2007/opf\" version=\"3.0\" "
                         "unique-identifier=\"book-id\" xml:lang=\"%1\">\n"
-                        "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n<dc:identifier id=\"book-id\">")
+                        "<metadata xmlns:dc=\"http://purl.org/dc/elements/1.1/\">\n")
                  .arg(m_language);
-    appendXmlEscaped(x, identifier);
-    x += QLatin1String("</dc:identifier>\n<dc:title>");
-    appendXmlEscaped(x, m_book.title.simplified());
-    x += QLatin1String("</dc:title>\n");
-    if (!m_book.author.trimmed().isEmpty()) {
-        x += QLatin1String("<dc:creator>");
-        appendXmlEscaped(x, m_book.author.simplified());
-        x += QLatin1String("</dc:creator>\n");
-    }
-    x += QStringLiteral("<dc:language>%1</dc:language>\n<meta property=\"dcterms:modified\">%2</meta>\n</metadata>\n")
+    appendXmlElement(x, QLatin1String("<dc:identifier id=\"book-id\">"), identifier);
+    appendXmlElement(x, QLatin1String("\n<dc:title>"), m_book.title.simplified());
+    if (!m_book.author.trimmed().isEmpty())
+        appendXmlElement(x, QLatin1String("\n<dc:creator>"), m_book.author.simplified());
+    x += QStringLiteral("\n<dc:language>%1</dc:language>\n<meta property=\"dcterms:modified\">%2</meta>\n</metadata>\n")
                  .arg(m_language, modified.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
     x += QLatin1String("<manifest>\n"
                        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
@@ -384,10 +326,11 @@ QByteArray EpubWriter::packageDocument() const
         x += QStringLiteral("<item id=\"chapter-%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>\n")
                      .arg(i + 1)
                      .arg(chapterFileName(i));
-    for (size_t i = 0; i < m_pictures.size(); ++i)
+    int picture = 0;
+    for (const PictureFiles::File &file : m_pictures.files())
         x += QStringLiteral("<item id=\"image-%1\" href=\"%2\" media-type=\"%3\"/>\n")
-                     .arg(i + 1)
-                     .arg(m_pictures[i].href, m_pictures[i].mediaType);
+                     .arg(++picture)
+                     .arg(file.path, file.picture.mediaType);
     x += QLatin1String("</manifest>\n<spine>\n<itemref idref=\"title-page\"/>\n");
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i)
         x += QStringLiteral("<itemref idref=\"chapter-%1\"/>\n").arg(i + 1);
@@ -441,8 +384,8 @@ Result<QByteArray> EpubWriter::book()
     zip.add(QStringLiteral("OEBPS/style.css"), styleSheet());
     for (auto &[name, data] : pages)
         zip.add(name, std::move(data));
-    for (PictureFile &picture : m_pictures)
-        zip.add(QStringLiteral("OEBPS/") + picture.href, std::move(picture.data),
+    for (const PictureFiles::File &file : m_pictures.files())
+        zip.add(QStringLiteral("OEBPS/") + file.path, file.picture.data,
                 ZipWriter::Compression::Store); // PNG, JPEG and GIF are compressed already
     Result<QByteArray> archive = zip.archive();
     if (!archive)

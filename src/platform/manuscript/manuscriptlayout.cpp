@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QImage>
 #include <QImageReader>
+#include <QRegularExpression>
 #include <QUrl>
 
 #include <cmath>
@@ -232,9 +233,20 @@ bool isAttachmentRun(const Attributes &attributes)
     return attributes.value(TextAttribute::Attachment).isObject();
 }
 
-const void *attachmentIdentity(const Attributes &attributes)
+const PictureFiles::File *PictureFiles::fileFor(const Attributes &attributes)
 {
-    return attributes.value(TextAttribute::Attachment).as<TextAttachment>().get();
+    const void *attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>().get();
+    auto known = m_fileOfAttachment.constFind(attachment);
+    if (known != m_fileOfAttachment.constEnd())
+        return known.value();
+    const File *file = nullptr;
+    if (std::optional<Picture> picture = attachmentPicture(attributes)) {
+        const QString path = m_folder + QStringLiteral("image-%1.%2").arg(m_files.size() + 1).arg(picture->extension);
+        m_files.push_back(File{path, std::move(*picture)});
+        file = &m_files.back();
+    }
+    m_fileOfAttachment.insert(attachment, file);
+    return file;
 }
 
 std::optional<Picture> attachmentPicture(const Attributes &attributes)
@@ -283,6 +295,28 @@ QString StyleNames::nameFor(const QString &definition)
     m_names.insert(definition, name);
     m_styles.append(qMakePair(name, definition));
     return name;
+}
+
+QString StyleNames::nameForRun(const Attributes &run, const std::function<QString(const Attributes &)> &definition)
+{
+    auto cached = m_nameOfRun.constFind(&run);
+    if (cached != m_nameOfRun.constEnd())
+        return cached.value();
+    const QString name = nameFor(definition(run));
+    m_nameOfRun.insert(&run, name);
+    return name;
+}
+
+bool isLanguageTag(const QString &tag)
+{
+    static const QRegularExpression form(QStringLiteral("^[A-Za-z]{2,3}(-[A-Za-z0-9]{1,8})*$"));
+    return form.match(tag).hasMatch();
+}
+
+QString bookLanguage(const Manuscript &manuscript)
+{
+    const QString tag = manuscript.language.trimmed();
+    return isLanguageTag(tag) ? tag : QStringLiteral("en");
 }
 
 QString safeFamilyName(const QString &family)

@@ -11,6 +11,8 @@
 #include <QString>
 #include <QVector>
 
+#include <deque>
+#include <functional>
 #include <optional>
 
 // What the manuscript writers (EPUB, OpenDocument, Markdown) share: the paragraphs of a text,
@@ -126,8 +128,29 @@ struct Picture
     QSize pixels;
 };
 std::optional<Picture> attachmentPicture(const Attributes &attributes);
-// The attachment object of a run (for sharing one file between runs), or null.
-const void *attachmentIdentity(const Attributes &attributes);
+
+// The pictures of a book's attachments as files of its package, one file per attachment
+// however often the text shows it: "images/image-1.png", "images/image-2.jpg", …
+class PictureFiles
+{
+public:
+    struct File
+    {
+        QString path; // in the package, from the folder given
+        Picture picture;
+    };
+
+    explicit PictureFiles(QString folder) : m_folder(std::move(folder)) {}
+    // The file of an attachment run's picture, made the first time; null when the attachment
+    // is not a picture.
+    const File *fileFor(const Attributes &attributes);
+    const std::deque<File> &files() const { return m_files; }
+
+private:
+    QString m_folder;
+    std::deque<File> m_files; // stable: fileFor hands out pointers
+    QHash<const void *, const File *> m_fileOfAttachment;
+};
 
 bool isAttachmentRun(const Attributes &attributes);
 
@@ -138,6 +161,9 @@ class StyleNames
 public:
     explicit StyleNames(QString prefix) : m_prefix(std::move(prefix)) {}
     QString nameFor(const QString &definition);
+    // The name for a run of the book's text (which must outlive this), its definition made
+    // only the first time the run is asked for.
+    QString nameForRun(const Attributes &run, const std::function<QString(const Attributes &)> &definition);
     // (name, definition) in order.
     const QVector<QPair<QString, QString>> &styles() const { return m_styles; }
 
@@ -145,7 +171,13 @@ private:
     QString m_prefix;
     QHash<QString, QString> m_names;
     QVector<QPair<QString, QString>> m_styles;
+    QHash<const Attributes *, QString> m_nameOfRun;
 };
+
+// Whether a text is a well-formed BCP 47 language tag ("en", "en-GB", "zh-Hant-TW"); the
+// book's language when it is one, else "en".
+bool isLanguageTag(const QString &tag);
+QString bookLanguage(const Manuscript &manuscript);
 
 // A family name that is safe inside quotes in CSS and XML: letters, digits, spaces, '-',
 // '_' and '.' kept, anything else left out.

@@ -5,9 +5,7 @@
 #include "platform/xmlescape.h"
 #include "platform/zip/zipwriter.h"
 
-#include <QHash>
-
-#include <cmath>
+#include <algorithm>
 
 namespace qlry {
 
@@ -55,20 +53,14 @@ QString genericFamilyValue(const QString &family)
                                                       : QStringLiteral("roman");
 }
 
-// The language and country attributes of a BCP 47 tag ("en-GB": "en", "GB").
+// The language and country attributes of a BCP 47 tag ("en-GB": "en", "GB"; "zh-Hant-TW":
+// "zh", "TW").
 QString languageAttributes(const QString &tag)
 {
     const QStringList parts = tag.split(QLatin1Char('-'));
-    const auto plain = [](const QString &part, int min, int max) {
-        if (part.size() < min || part.size() > max)
-            return false;
-        return std::all_of(part.cbegin(), part.cend(), [](QChar c) { return c.isLetter() && c.unicode() < 0x80; });
-    };
-    if (parts.isEmpty() || !plain(parts.first(), 2, 3))
-        return {};
     QString out = QStringLiteral(" fo:language=\"%1\"").arg(parts.first().toLower());
     for (qsizetype i = 1; i < parts.size(); ++i)
-        if (plain(parts.at(i), 2, 2)) {
+        if (parts.at(i).size() == 2 && parts.at(i).at(0).isLetter()) {
             out += QStringLiteral(" fo:country=\"%1\"").arg(parts.at(i).toUpper());
             break;
         }
@@ -93,6 +85,7 @@ private:
     QString paragraphStyleName(const AttributedString &text, const Paragraph &paragraph, const QString &parentStyle);
 
     QString styleName(const Attributes &attributes) override;
+    QString textProperties(const Attributes &attributes) const;
     void openLink(const QString &target) override;
     void closeLink() override;
     void openStyle(const QString &name) override;
@@ -114,16 +107,7 @@ private:
     int m_pendingSpaces = 0;
     StyleNames m_paragraphStyles{QStringLiteral("P")};
     StyleNames m_textStyles{QStringLiteral("T")};
-    QHash<const Attributes *, QString> m_textStyleOfRun;
-    struct PictureFile
-    {
-        QString href;
-        QString mediaType;
-        QByteArray data;
-        QSize pixels;
-    };
-    std::vector<PictureFile> m_pictures;
-    QHash<const void *, qsizetype> m_pictureOfAttachment; // -1: not a picture
+    PictureFiles m_pictures{QStringLiteral("Pictures/")};
     int m_frames = 0;
 };
 
@@ -135,19 +119,15 @@ QByteArray OdtWriter::content()
         characters += chapter.text.length();
     m_xml.reserve(characters + characters / 3 + 4096);
 
-    m_xml += QLatin1String("<text:p text:style-name=\"Title\">");
-    appendXmlEscaped(m_xml, m_book.title.simplified());
-    m_xml += QLatin1String("</text:p>\n");
-    if (!m_book.author.trimmed().isEmpty()) {
-        m_xml += QLatin1String("<text:p text:style-name=\"Subtitle\">");
-        appendXmlEscaped(m_xml, m_book.author.simplified());
-        m_xml += QLatin1String("</text:p>\n");
-    }
+    appendXmlElement(m_xml, QLatin1String("<text:p text:style-name=\"Title\">"), m_book.title.simplified());
+    if (!m_book.author.trimmed().isEmpty())
+        appendXmlElement(m_xml, QLatin1String("\n<text:p text:style-name=\"Subtitle\">"), m_book.author.simplified());
+    m_xml += QLatin1Char('\n');
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i) {
         const ManuscriptChapter &chapter = m_book.chapters.at(i);
-        m_xml += QLatin1String("<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">");
-        appendXmlEscaped(m_xml, m_book.chapterTitle(i));
-        m_xml += QLatin1String("</text:h>\n");
+        appendXmlElement(m_xml, QLatin1String("<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">"),
+                         m_book.chapterTitle(i));
+        m_xml += QLatin1Char('\n');
         writeParagraphs(chapter.text, chapter.notes, m_book.firstNoteNumber(i), QStringLiteral("Standard"));
     }
     const QString body = std::move(m_xml);
@@ -223,9 +203,11 @@ QString OdtWriter::paragraphStyleName(const AttributedString &text, const Paragr
 
 QString OdtWriter::styleName(const Attributes &attributes)
 {
-    auto cached = m_textStyleOfRun.constFind(&attributes);
-    if (cached != m_textStyleOfRun.constEnd())
-        return cached.value();
+    return m_textStyles.nameForRun(attributes, [this](const Attributes &run) { return textProperties(run); });
+}
+
+QString OdtWriter::textProperties(const Attributes &attributes) const
+{
     const CharacterStyle style = characterStyle(attributes);
     QString p;
     const QString family = safeFamilyName(style.family);
@@ -257,9 +239,7 @@ QString OdtWriter::styleName(const Attributes &attributes)
     if (style.superscript)
         p += style.superscript > 0 ? QLatin1String(" style:text-position=\"super 58%\"")
                                    : QLatin1String(" style:text-position=\"sub 58%\"");
-    const QString name = m_textStyles.nameFor(p.trimmed());
-    m_textStyleOfRun.insert(&attributes, name);
-    return name;
+    return p.trimmed();
 }
 
 void OdtWriter::openLink(const QString &target)
@@ -366,23 +346,12 @@ void OdtWriter::characters(const Span &span)
 
 void OdtWriter::writePicture(const Attributes &attributes)
 {
-    const void *identity = attachmentIdentity(attributes);
-    qsizetype index = m_pictureOfAttachment.value(identity, -2);
-    if (index == -2) {
-        index = -1;
-        if (const std::optional<Picture> picture = attachmentPicture(attributes)) {
-            index = qsizetype(m_pictures.size());
-            m_pictures.push_back(PictureFile{QStringLiteral("Pictures/image-%1.%2").arg(index + 1).arg(picture->extension),
-                                             picture->mediaType, picture->data, picture->pixels});
-        }
-        m_pictureOfAttachment.insert(identity, index);
-    }
-    if (index < 0)
+    const PictureFiles::File *file = m_pictures.fileFor(attributes);
+    if (!file)
         return;
-    const PictureFile &picture = m_pictures[size_t(index)];
     // A pixel is a point, as the text system shows pictures; wide ones are fitted to the page.
-    double width = picture.pixels.width();
-    double height = picture.pixels.height();
+    double width = file->picture.pixels.width();
+    double height = file->picture.pixels.height();
     if (width > kMaximumPictureWidth) {
         height *= kMaximumPictureWidth / width;
         width = kMaximumPictureWidth;
@@ -391,7 +360,7 @@ void OdtWriter::writePicture(const Attributes &attributes)
                             "svg:height=\"%3\" draw:z-index=\"0\"><draw:image xlink:href=\"%4\" xlink:type=\"simple\" "
                             "xlink:show=\"embed\" xlink:actuate=\"onLoad\"/></draw:frame>")
                      .arg(++m_frames)
-                     .arg(points(width), points(std::max(height, 1.0)), picture.href);
+                     .arg(points(width), points(std::max(height, 1.0)), file->path);
     m_afterText = true;
 }
 
@@ -406,7 +375,7 @@ QByteArray OdtWriter::styles() const
                         "fo:margin-top=\"0pt\" fo:margin-bottom=\"0pt\"/><style:text-properties fo:font-family=\"%1\" "
                         "style:font-family-generic=\"%2\" fo:font-size=\"%3\"%4/></style:default-style>\n")
                  .arg(fontFamilyValue(family), genericFamilyValue(family), points(size),
-                      languageAttributes(m_book.language));
+                      languageAttributes(bookLanguage(m_book)));
     x += QLatin1String(
             "<style:style style:name=\"Standard\" style:family=\"paragraph\" style:class=\"text\"/>\n"
             "<style:style style:name=\"Heading\" style:family=\"paragraph\" style:parent-style-name=\"Standard\" "
@@ -437,24 +406,16 @@ QByteArray OdtWriter::meta() const
 {
     const QDateTime modified = (m_book.modified.isValid() ? m_book.modified : QDateTime::currentDateTimeUtc()).toUTC();
     QString x = QLatin1String(kXmlDeclaration);
-    x += QStringLiteral("<office:document-meta %1>\n<office:meta>\n<meta:generator>Quillory</meta:generator>\n<dc:title>")
+    x += QStringLiteral("<office:document-meta %1>\n<office:meta>\n<meta:generator>Quillory</meta:generator>\n")
                  .arg(QLatin1String(kNamespaces));
-    appendXmlEscaped(x, m_book.title.simplified());
-    x += QLatin1String("</dc:title>\n");
+    appendXmlElement(x, QLatin1String("<dc:title>"), m_book.title.simplified());
     if (!m_book.author.trimmed().isEmpty()) {
-        x += QLatin1String("<meta:initial-creator>");
-        appendXmlEscaped(x, m_book.author.simplified());
-        x += QLatin1String("</meta:initial-creator>\n<dc:creator>");
-        appendXmlEscaped(x, m_book.author.simplified());
-        x += QLatin1String("</dc:creator>\n");
+        appendXmlElement(x, QLatin1String("\n<meta:initial-creator>"), m_book.author.simplified());
+        appendXmlElement(x, QLatin1String("\n<dc:creator>"), m_book.author.simplified());
     }
-    x += QStringLiteral("<dc:date>%1</dc:date>\n").arg(modified.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
-    if (!languageAttributes(m_book.language).isEmpty()) {
-        x += QLatin1String("<dc:language>");
-        appendXmlEscaped(x, m_book.language);
-        x += QLatin1String("</dc:language>\n");
-    }
-    x += QLatin1String("</office:meta>\n</office:document-meta>\n");
+    appendXmlElement(x, QLatin1String("\n<dc:date>"), modified.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
+    appendXmlElement(x, QLatin1String("\n<dc:language>"), bookLanguage(m_book));
+    x += QLatin1String("\n</office:meta>\n</office:document-meta>\n");
     return x.toUtf8();
 }
 
@@ -469,9 +430,9 @@ QByteArray OdtWriter::manifest() const
     for (const char *part : {"content.xml", "styles.xml", "meta.xml"})
         x += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"text/xml\"/>\n")
                      .arg(QLatin1String(part));
-    for (const PictureFile &picture : m_pictures)
+    for (const PictureFiles::File &file : m_pictures.files())
         x += QStringLiteral("<manifest:file-entry manifest:full-path=\"%1\" manifest:media-type=\"%2\"/>\n")
-                     .arg(picture.href, picture.mediaType);
+                     .arg(file.path, file.picture.mediaType);
     x += QLatin1String("</manifest:manifest>\n");
     return x.toUtf8();
 }
@@ -488,8 +449,8 @@ Result<QByteArray> OdtWriter::document()
     zip.add(QStringLiteral("meta.xml"), meta());
     zip.add(QStringLiteral("styles.xml"), styles());
     zip.add(QStringLiteral("content.xml"), std::move(contentXml));
-    for (PictureFile &picture : m_pictures)
-        zip.add(picture.href, std::move(picture.data), ZipWriter::Compression::Store);
+    for (const PictureFiles::File &file : m_pictures.files())
+        zip.add(file.path, file.picture.data, ZipWriter::Compression::Store);
     Result<QByteArray> archive = zip.archive();
     if (!archive)
         return odtError(archive.errorString());

@@ -370,6 +370,56 @@ void WordBreaker::icuAppendWordRanges(int start, int end, std::vector<TextRange>
     }
 }
 
+// Token by token between white-space runs, whose starts are fixed boundaries: tokens made only
+// of fast classes are walked here, and runs of other tokens go to ICU in one piece. The sink
+// hears where each word of a fast token starts and each letter or digit that joins it; a fast
+// token is done (after the pending ICU stretch before it, if any), an other one dropped.
+template<typename Sink>
+Sink WordBreaker::walkWords(Sink sink)
+{
+    const int length = int(m_text.size());
+    const char16_t *s = m_text.utf16();
+    int complexStart = -1; // start of the pending stretch for ICU
+    int i = 0;
+    while (i < length) {
+        const int separatorStart = i;
+        while (i < length && isHardSeparator(s[i]))
+            ++i;
+        sink.beginToken();
+        FastClass before = FastClass::Other, previous = FastClass::Other;
+        bool fast = true;
+        for (; i < length && !isHardSeparator(s[i]); ++i) {
+            const FastClass current = fastClass(s[i]);
+            if (current == FastClass::Complex) {
+                fast = false;
+                break;
+            }
+            const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
+            const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
+            if (alnum && !previousAlnum && !joins(before, previous, current))
+                sink.wordStarts(i);
+            if (alnum)
+                sink.wordGoesOn(i);
+            before = previous;
+            previous = current;
+        }
+        if (fast) {
+            sink.endFastToken(complexStart, separatorStart);
+            complexStart = -1;
+        } else {
+            sink.dropToken();
+            if (complexStart < 0)
+                complexStart = separatorStart;
+            while (i < length && !isHardSeparator(s[i]))
+                ++i;
+        }
+    }
+    if (complexStart >= 0)
+        sink.complexStretch(complexStart, length);
+    // By value: the sink's counters stay in registers.
+    return sink;
+}
+
 void WordBreaker::appendWordRanges(std::vector<TextRange> &ranges)
 {
     const int length = int(m_text.size());
@@ -382,58 +432,44 @@ void WordBreaker::appendWordRanges(std::vector<TextRange> &ranges)
         }
         return;
     }
-    // The walk of wordCount(), keeping where each word of a fast token begins and ends: a
-    // word runs from the letter or digit that starts it to the last one that joins it. The
-    // words of a token that turns out not to be fast are taken back and left to ICU.
-    const char16_t *s = m_text.utf16();
-    int complexStart = -1;
-    int i = 0;
-    while (i < length) {
-        const int separatorStart = i;
-        while (i < length && isHardSeparator(s[i]))
-            ++i;
-        const size_t tokenWords = ranges.size();
+    // A word runs from the letter or digit that starts it to the last one that joins it.
+    struct Sink
+    {
+        WordBreaker &breaker;
+        std::vector<TextRange> &ranges;
+        size_t tokenWords = 0;
         int wordEnd = -1;
-        FastClass before = FastClass::Other, previous = FastClass::Other;
-        bool fast = true;
-        for (; i < length && !isHardSeparator(s[i]); ++i) {
-            const FastClass current = fastClass(s[i]);
-            if (current == FastClass::Complex) {
-                fast = false;
-                break;
-            }
-            const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
-            const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
-            if (alnum && !previousAlnum && !joins(before, previous, current)) {
-                if (wordEnd >= 0)
-                    ranges.back().length = wordEnd - ranges.back().location;
-                ranges.push_back(TextRange{i, 0});
-            }
-            if (alnum)
-                wordEnd = i + 1;
-            before = previous;
-            previous = current;
+
+        void beginToken()
+        {
+            tokenWords = ranges.size();
+            wordEnd = -1;
         }
-        if (fast) {
+        void closeWord()
+        {
             if (wordEnd >= 0)
                 ranges.back().length = wordEnd - ranges.back().location;
-            if (complexStart >= 0) {
-                // The pending stretch comes before this token's words.
-                const size_t own = ranges.size();
-                icuAppendWordRanges(complexStart, separatorStart, ranges);
-                std::rotate(ranges.begin() + qsizetype(tokenWords), ranges.begin() + qsizetype(own), ranges.end());
-                complexStart = -1;
-            }
-        } else {
-            ranges.resize(tokenWords);
-            if (complexStart < 0)
-                complexStart = separatorStart;
-            while (i < length && !isHardSeparator(s[i]))
-                ++i;
         }
-    }
-    if (complexStart >= 0)
-        icuAppendWordRanges(complexStart, length, ranges);
+        void wordStarts(int i)
+        {
+            closeWord();
+            ranges.push_back(TextRange{i, 0});
+        }
+        void wordGoesOn(int i) { wordEnd = i + 1; }
+        void endFastToken(int complexStart, int separatorStart)
+        {
+            closeWord();
+            if (complexStart < 0)
+                return;
+            // The pending stretch comes before this token's words.
+            const size_t own = ranges.size();
+            breaker.icuAppendWordRanges(complexStart, separatorStart, ranges);
+            std::rotate(ranges.begin() + qsizetype(tokenWords), ranges.begin() + qsizetype(own), ranges.end());
+        }
+        void dropToken() { ranges.resize(tokenWords); }
+        void complexStretch(int start, int end) { breaker.icuAppendWordRanges(start, end, ranges); }
+    };
+    walkWords(Sink{*this, ranges});
 }
 
 unsigned WordBreaker::wordCount()
@@ -445,47 +481,25 @@ unsigned WordBreaker::wordCount()
             count += isWordCharacterAt(i);
         return count;
     }
-    // Token by token between white-space runs, whose starts are fixed boundaries. Tokens of
-    // fast classes are counted here; runs of other tokens go to ICU in one piece.
-    const char16_t *s = m_text.utf16();
-    int complexStart = -1; // start of the pending stretch for ICU
-    int i = 0;
-    while (i < length) {
-        const int separatorStart = i;
-        while (i < length && isHardSeparator(s[i]))
-            ++i;
+    struct Sink
+    {
+        WordBreaker &breaker;
+        unsigned count = 0;
         unsigned words = 0;
-        FastClass before = FastClass::Other, previous = FastClass::Other;
-        bool fast = true;
-        for (; i < length && !isHardSeparator(s[i]); ++i) {
-            const FastClass current = fastClass(s[i]);
-            if (current == FastClass::Complex) {
-                fast = false;
-                break;
-            }
-            const bool alnum = current == FastClass::Letter || current == FastClass::Digit;
-            const bool previousAlnum = previous == FastClass::Letter || previous == FastClass::Digit;
-            if (alnum && !previousAlnum && !joins(before, previous, current))
-                ++words;
-            before = previous;
-            previous = current;
-        }
-        if (fast) {
-            if (complexStart >= 0) {
-                count += icuWordCount(complexStart, separatorStart);
-                complexStart = -1;
-            }
+
+        void beginToken() { words = 0; }
+        void wordStarts(int) { ++words; }
+        void wordGoesOn(int) {}
+        void endFastToken(int complexStart, int separatorStart)
+        {
+            if (complexStart >= 0)
+                count += breaker.icuWordCount(complexStart, separatorStart);
             count += words;
-        } else {
-            if (complexStart < 0)
-                complexStart = separatorStart;
-            while (i < length && !isHardSeparator(s[i]))
-                ++i;
         }
-    }
-    if (complexStart >= 0)
-        count += icuWordCount(complexStart, length);
-    return count;
+        void dropToken() {}
+        void complexStretch(int start, int end) { count += breaker.icuWordCount(start, end); }
+    };
+    return walkWords(Sink{*this}).count;
 }
 
 } // namespace qlry

@@ -87,6 +87,8 @@ private:
     int followingBoundary(int index);
     int precedingBoundary(int index);
     unsigned icuWordCount(int start, int end);
+    template<typename Sink>
+    Sink walkWords(Sink sink);
     void icuAppendWordRanges(int start, int end, std::vector<TextRange> &ranges);
 
     std::unique_ptr<Icu> m_icu; // null when ICU could not make a word break iterator

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../../platform/packagetesthelpers.h"
+
 #include "model/items/qlrychapter.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
@@ -11,8 +13,6 @@
 #include <QFile>
 #include <QMap>
 #include <QXmlStreamReader>
-
-#include <zip.h>
 
 #include <memory>
 
@@ -71,31 +71,10 @@ inline bool writeFile(const QString &path, const QByteArray &bytes)
     return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
 }
 
-// One entry of a zip archive, read with libzip; empty when missing or unreadable.
+// One entry of a zip archive; empty when missing or unreadable.
 inline QByteArray zipEntry(const QByteArray &data, const char *name)
 {
-    zip_error_t error;
-    zip_error_init(&error);
-    zip_source_t *source = zip_source_buffer_create(data.constData(), zip_uint64_t(data.size()), 0, &error);
-    zip_t *archive = source ? zip_open_from_source(source, ZIP_RDONLY | ZIP_CHECKCONS, &error) : nullptr;
-    zip_error_fini(&error);
-    if (!archive) {
-        if (source)
-            zip_source_free(source);
-        return {};
-    }
-    QByteArray contents;
-    zip_stat_t st;
-    if (zip_stat(archive, name, 0, &st) == 0) {
-        contents.resize(qsizetype(st.size));
-        zip_file_t *file = zip_fopen(archive, name, 0);
-        if (!file || zip_fread(file, contents.data(), st.size) != zip_int64_t(st.size))
-            contents.clear();
-        if (file)
-            zip_fclose(file);
-    }
-    zip_close(archive);
-    return contents;
+    return packagetest::unzip(data).value(QString::fromUtf8(name));
 }
 
 // A run of a Word document's text with the properties the export sets.

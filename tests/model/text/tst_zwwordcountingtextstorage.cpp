@@ -305,6 +305,7 @@ private slots:
                      {TextAttribute::BackgroundColor, Value(QColor(Qt::blue))}});
         text.append(QStringLiteral("gone"),
                     {{TextAttribute::Font, Value(helvetica)}, {QLRYtextStatusAttribute, QStringLiteral("Removed")}});
+        text.append(QStringLiteral(" marked"), {{QLRYtextStatusAttribute, QStringLiteral("Draft")}});
         ZWWordCountingTextStorage storage(text);
 
         // No font: only the default font is reported, the run's other attributes are not.
@@ -317,6 +318,10 @@ private slots:
         QCOMPARE(storage.storedAttributesAtIndex(8).value(TextAttribute::BackgroundColor).toColor(), QColor(Qt::blue));
         // A status that is not in the list shows none.
         QVERIFY(!storage.attributesAtIndex(14).contains(TextAttribute::BackgroundColor));
+        // A marked run without a font shows the default font and its status's colour.
+        QCOMPARE(storage.attributesAtIndex(20),
+                 (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})},
+                             {TextAttribute::BackgroundColor, Value(QColor(Qt::yellow))}}));
         QVERIFY(storage.attributesAtIndex(storage.length()).isEmpty());
         QCOMPARE(storage.attributedString(), text);
 

@@ -150,6 +150,28 @@ private slots:
         QCOMPARE(Layout::linkTarget({{TextAttribute::Link, link}}), target);
     }
 
+    void languageTags_data()
+    {
+        QTest::addColumn<QString>("tag");
+        QTest::addColumn<QString>("language");
+        QTest::newRow("language") << "de" << "de";
+        QTest::newRow("with region") << "en-GB" << "en-GB";
+        QTest::newRow("with script") << "zh-Hant-TW" << "zh-Hant-TW";
+        QTest::newRow("the C locale") << "C" << "en";
+        QTest::newRow("empty") << "" << "en";
+        QTest::newRow("underscore") << "en_GB" << "en";
+        QTest::newRow("markup") << "en\"><x" << "en";
+    }
+
+    void languageTags()
+    {
+        QFETCH(QString, tag);
+        QFETCH(QString, language);
+        Manuscript book;
+        book.language = tag;
+        QCOMPARE(Layout::bookLanguage(book), language);
+    }
+
     void attachmentPicture()
     {
         const auto pictureOf = [](const QByteArray &contents) {

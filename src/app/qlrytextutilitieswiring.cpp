@@ -1,0 +1,18 @@
+#include "qlrytextutilitieswiring.h"
+
+#include "editor/textutilities/qlrytextutilitiescontroller.h"
+#include "editor/textutilities/qlrywordfrequencycontroller.h"
+#include "projectwindow/qlrychapterviewcontroller.h"
+
+void QLRYinstallTextUtilities()
+{
+    QLRYchapterViewController::setTextToolsInstaller(
+            [](QTextEdit *view, qlry::TextStorageMirror *mirror, qlry::UndoManager *undoManager) {
+                QLRYtextUtilitiesController::attach(view, mirror, undoManager);
+            });
+    QLRYchapterViewController::setWordFrequencyHandler(
+            [](QWidget *owner, const QStringList &texts, const QString &subject,
+               std::function<void(const QString &)> find) {
+                QLRYwordFrequencyController::showForWindow(owner, texts, subject, std::move(find));
+            });
+}
