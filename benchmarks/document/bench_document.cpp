@@ -9,6 +9,8 @@
 #include "document/qlryprojectdocument.h"
 
 #include "model/defaults/qlrydefaults.h"
+#include "model/items/qlrychapter.h"
+#include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/plist/binaryplist.h"
 #include "platform/userdefaults.h"
@@ -142,6 +144,27 @@ void BM_SaveProjectWithBackup(benchmark::State &state)
     document->close();
 }
 
+// One typed character and its deletion in the middle of a chapter of the open project: the
+// storage's recount, its statistics notification and what the project document does with it
+// (the chapter found among 300, the document edited, the progress meter and writing history).
+void BM_ChapterKeystroke(benchmark::State &state)
+{
+    auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(fixture().path, QLRYprojectDocument::projectType);
+    if (!opened) {
+        state.SkipWithError(qPrintable(opened.errorString()));
+        return;
+    }
+    auto document = *opened;
+    const auto chapters = document->allChapters();
+    const auto text = chapters.at(chapters.size() / 2)->text();
+    const int at = text->length() / 2;
+    for (auto _ : state) {
+        text->replaceCharactersInRange(qlry::TextRange{at, 0}, QStringLiteral("x"));
+        text->replaceCharactersInRange(qlry::TextRange{at, 1}, QString());
+    }
+    document->close();
+}
+
 } // namespace
 
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
@@ -150,6 +173,7 @@ BENCHMARK(BM_OpenProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjectWithBackup)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ChapterKeystroke)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {

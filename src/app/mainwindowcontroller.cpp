@@ -43,6 +43,7 @@ QLRYmainWindowController::QLRYmainWindowController(QObject *parent)
         {m_ui->deleteAction, QKeySequence::Delete, "Del"},
         {m_ui->selectAllAction, QKeySequence::SelectAll, "Ctrl+A"},
         {m_ui->faqAction, QKeySequence::HelpContents, "F1"},
+        {m_ui->prefsAction, QKeySequence::Preferences, "Ctrl+,"},
     };
     for (const Shortcut &shortcut : shortcuts) {
         const QList<QKeySequence> keys = QKeySequence::keyBindings(shortcut.key);

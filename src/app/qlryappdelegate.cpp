@@ -7,6 +7,10 @@
 #include "qlryprintingwiring.h"
 #include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
+#include "qlryprefswc.h"
+#include "qlryprogressmeterwc.h"
+#include "qlrysoundplayer.h"
+#include "qlrywritinghistorywc.h"
 #include "ui_mainmenu.h"
 
 #include "controls/applicationmenubar.h"
@@ -22,13 +26,13 @@
 
 #include "model/defaults/colorforcolorname.h"
 #include "model/defaults/qlrydefaults.h"
+#include "model/items/modelconstants.h"
 
 #include "platform/alertpresenter.h"
 #include "platform/dictionary.h"
 #include "platform/list.h"
 #include "platform/localization.h"
 #include "platform/log.h"
-#include "platform/sound/soundservice.h"
 #include "platform/undomanager.h"
 #include "platform/userdefaults.h"
 
@@ -47,7 +51,6 @@
 using namespace qlry;
 
 namespace {
-const QString goalMetNotification = QStringLiteral("progressMeterGoalMet");
 const QString fullScreenStartedNotification = QStringLiteral("QLRYfullScreenStartedNotification");
 const QString fullScreenEndedNotification = QStringLiteral("QLRYfullScreenEndedNotification");
 
@@ -131,6 +134,9 @@ QLRYappDelegate::~QLRYappDelegate()
     QLRYgenericViewController::setItemEditorFactory(nullptr);
     if (&DocumentController::shared() == m_documentController.get())
         DocumentController::setShared(nullptr);
+    m_writingHistoryWC.reset();
+    m_progressMeterWC.reset();
+    m_prefsWC.reset();
     m_templatesWC.reset();
     m_mainWC.reset();
 }
@@ -140,10 +146,15 @@ void QLRYappDelegate::awakeFromNib()
     m_prefs = UserDefaultsController::shared()->values();
     QLRYdefaults::convertStatusList();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    m_observers.push_back(center.addObserver(goalMetNotification, nullptr,
+    m_observers.push_back(center.addObserver(QLRYprogressMeterGoalMetNotification, nullptr,
                                              [this](const Notification &) { playProgressMeterCompletionSound(); }));
     m_observers.push_back(center.addObserver(QLRYtemplatesDidChangeNotification, nullptr,
                                              [this](const Notification &) { buildTemplatesMenu(); }));
+    // The Highlight menu follows the status list at once, not from the next start on.
+    m_observers.push_back(center.addObserver(QLRYstatusListChangedNotification, nullptr, [this](const Notification &) {
+        if (m_launched)
+            buildHighlighterMenu();
+    }));
     m_observers.push_back(center.addObserver(fullScreenStartedNotification, nullptr,
                                              [this](const Notification &) { fullscreenStarted(); }));
     m_observers.push_back(center.addObserver(fullScreenEndedNotification, nullptr,
@@ -420,13 +431,40 @@ void QLRYappDelegate::showAboutWindow()
     (new QLRYaboutWindowController)->showWindow();
 }
 
+void QLRYappDelegate::showPrefs()
+{
+    if (!m_prefsWC)
+        m_prefsWC = std::make_unique<QLRYprefsWC>();
+    m_prefsWC->showWindow();
+}
+
+void QLRYappDelegate::showProgressMeterPanel()
+{
+    if (!m_progressMeterWC) {
+        m_progressMeterWC = std::make_unique<QLRYprogressMeterWC>(m_documentController);
+        connect(m_progressMeterWC.get(), &QLRYprogressMeterWC::writingHistoryRequested, this,
+                &QLRYappDelegate::showWritingHistory);
+    }
+    m_progressMeterWC->showWindow();
+}
+
+void QLRYappDelegate::showWritingHistory()
+{
+    auto *project = dynamic_cast<QLRYprojectDocument *>(m_documentController->currentDocument().get());
+    if (!project)
+        return;
+    if (!m_writingHistoryWC)
+        m_writingHistoryWC = std::make_unique<QLRYwritingHistoryWC>();
+    m_writingHistoryWC->showWindowForDocument(project);
+}
+
 void QLRYappDelegate::playProgressMeterCompletionSound()
 {
     if (!boolDefault(m_prefs, "progressMeterPlayCompletionSound"))
         return;
     const QString name = m_prefs->valueForKey(QStringLiteral("progressMeterCompletionSound")).toString();
     if (!name.isEmpty())
-        SoundService::instance().play(name);
+        QLRYsoundPlayer::play(name);
 }
 
 void QLRYappDelegate::fullscreenStarted()
@@ -490,8 +528,13 @@ bool QLRYappDelegate::validateCommand(const QString &id, CommandState &state)
         state.enabled = window && window != m_mainWC->window();
         return true;
     }
+    if (id == Commands::ShowWritingHistory) {
+        state.enabled = dynamic_cast<QLRYprojectDocument *>(m_documentController->currentDocument().get()) != nullptr;
+        return true;
+    }
     return id == Commands::OpenTutorial || id == Commands::OpenFAQ || id == Commands::OpenQuickstart ||
-           id == Commands::ShowAboutWindow || id == Commands::ManageTemplates || id == Commands::Terminate;
+           id == Commands::ShowAboutWindow || id == Commands::ManageTemplates || id == Commands::Terminate ||
+           id == Commands::ShowPrefs || id == Commands::ShowProgressMeterPanel;
 }
 
 bool QLRYappDelegate::performCommand(const QString &id)
@@ -511,6 +554,12 @@ bool QLRYappDelegate::performCommand(const QString &id)
         showAboutWindow();
     else if (id == Commands::ManageTemplates)
         manageTemplates();
+    else if (id == Commands::ShowPrefs)
+        showPrefs();
+    else if (id == Commands::ShowProgressMeterPanel)
+        showProgressMeterPanel();
+    else if (id == Commands::ShowWritingHistory)
+        showWritingHistory();
     else if (id == Commands::Terminate)
         terminate();
     else

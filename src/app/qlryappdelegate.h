@@ -18,6 +18,9 @@ class QMenu;
 class QLRYdocumentController;
 class QLRYmainWindowController;
 class QLRYmanageTemplatesWC;
+class QLRYprefsWC;
+class QLRYprogressMeterWC;
+class QLRYwritingHistoryWC;
 
 namespace qlry {
 class UserDefaultsValues;
@@ -25,8 +28,10 @@ class UserDefaultsValues;
 
 // The application's delegate: installs the registered defaults before any window (initialize),
 // runs the start-up sequence, builds the "New From Template", "Open Recent" and "Highlight"
-// submenus, owns the utility windows, unpacks the tutorial, and is the fallback target of menu
-// commands that no window takes (help, about, templates, quit). Lives for the whole run.
+// submenus (the last again whenever the preferences change the status list), owns the utility
+// windows (preferences, progress meter, writing history, templates), plays the goal sound,
+// unpacks the tutorial, and is the fallback target of menu commands that no window takes
+// (help, about, preferences, templates, quit). Lives for the whole run.
 class QLRYappDelegate : public QObject, public qlry::CommandTarget
 {
     Q_OBJECT
@@ -64,6 +69,12 @@ public:
     bool openQuickstart();
     void manageTemplates();
     void showAboutWindow();
+    // The utility windows, made on first use and kept for the run.
+    void showPrefs();
+    void showProgressMeterPanel();
+    // The writing history of the current project.
+    void showWritingHistory();
+    // On "progressMeterGoalMet": the chosen sound, when sounds are on.
     void playProgressMeterCompletionSound();
     bool fullscreenIsActive() const { return m_fullscreenIsActive; }
 
@@ -75,6 +86,9 @@ public:
     QMenu *highlighterMenu() const;
     QMenu *openRecentMenu() const;
     QLRYmanageTemplatesWC *templatesWC() const { return m_templatesWC.get(); }
+    QLRYprefsWC *prefsWC() const { return m_prefsWC.get(); }
+    QLRYprogressMeterWC *progressMeterWC() const { return m_progressMeterWC.get(); }
+    QLRYwritingHistoryWC *writingHistoryWC() const { return m_writingHistoryWC.get(); }
     std::shared_ptr<QLRYdocumentController> documentController() const { return m_documentController; }
     QLRYtutorialUnpacker &tutorial() { return m_tutorial; }
     // The tutorial archive; the one among the resources unless set (tests).
@@ -101,6 +115,9 @@ private:
     QLRYdocumentControllerCommands m_controllerCommands;
     // The utility windows, made on first use.
     std::unique_ptr<QLRYmanageTemplatesWC> m_templatesWC;
+    std::unique_ptr<QLRYprefsWC> m_prefsWC;
+    std::unique_ptr<QLRYprogressMeterWC> m_progressMeterWC;
+    std::unique_ptr<QLRYwritingHistoryWC> m_writingHistoryWC;
     std::shared_ptr<qlry::UserDefaultsValues> m_prefs;
     bool m_fullscreenIsActive = false;
     QLRYtutorialUnpacker m_tutorial;

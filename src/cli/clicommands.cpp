@@ -5,6 +5,7 @@
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlrymanuscriptsource.h"
 #include "document/qlryprojectdocument.h"
+#include "document/qlrywritinghistory.h"
 
 #include "model/export/chapterexport.h"
 #include "model/export/manuscriptexport.h"
@@ -42,6 +43,7 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
                      "       quillory-cli frequency [--chapter NAME]... FILE\n"
                      "       quillory-cli print --pdf OUT [--chapter NAME]... FILE\n"
+                     "       quillory-cli history FILE\n"
                      "       quillory-cli --help | --version\n";
 
 const char help[] =
@@ -62,6 +64,8 @@ const char help[] =
         "                        often it occurs\n"
         "  print --pdf OUT FILE  print the chapters, or those named, into the PDF file OUT with\n"
         "                        the page headers of the print settings\n"
+        "  history FILE          print the days written on in the project, oldest first:\n"
+        "                        date, net words, words written, sessions, goal met (yes/no)\n"
         "\n"
         "Exit status: 0 done, 1 a file could not be read or written, 2 a wrong command line.\n"
         "The manual page quillory-cli(1) says more.\n";
@@ -502,6 +506,21 @@ int frequency(const QStringList &args, QTextStream &out, QTextStream &err)
         out << entry.word << "\t" << entry.frequency << "\n";
     return 0;
 }
+
+// The writing history the application keeps for the file (which need not exist any more).
+int history(const QString &path, QTextStream &out, QTextStream &err)
+{
+    Result<QVector<QLRYwritingDay>> days = QLRYwritingHistory().daysForProject(path);
+    if (!days) {
+        err << path << ": " << oneLine(days.errorString()) << "\n";
+        return 1;
+    }
+    for (const QLRYwritingDay &day : *days)
+        out << day.date.toString(Qt::ISODate) << "\t" << day.netWords << "\t" << day.grossWords << "\t"
+            << day.sessions << "\t" << (day.goalMet ? "yes" : "no") << "\n";
+    return 0;
+}
+
 // The chapters (all in the Chapters view's order, or the named ones) printed into a PDF file:
 // each chapter from a new page, with the header the print settings ask for. Chapters without
 // text add no page.
@@ -588,6 +607,8 @@ int QLRYrunCli(const QStringList &args, QTextStream &out, QTextStream &err)
         return printChapters(args.mid(1), out, err);
     if (command == QLatin1String("frequency"))
         return frequency(args.mid(1), out, err);
+    if (command == QLatin1String("history") && args.size() == 2)
+        return history(args.at(1), out, err);
     err << usage;
     return 2;
 }

@@ -52,5 +52,6 @@ inline const QString OpenQuickstart = QStringLiteral("openQuickstart");
 inline const QString ShowAboutWindow = QStringLiteral("showAboutWindow");
 inline const QString ShowPrefs = QStringLiteral("showPrefs");
 inline const QString ShowProgressMeterPanel = QStringLiteral("showProgressMeterPanel");
+inline const QString ShowWritingHistory = QStringLiteral("showWritingHistory");
 
 } // namespace qlry::Commands

@@ -1,7 +1,8 @@
 # The custom controls: images by name (the kind icons of resources/icons), the status-bar
 # button, the keyboard-navigating table and the see-through list, the gradient selection, the
 # colour pop-up, the menu button, the background views, the split-view layout store, the
-# clickable address field, the stored text selections and spell checking in text views.
+# clickable address field, the clickable progress bar, the stored text selections and spell
+# checking in text views.
 target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.cpp
@@ -24,6 +25,8 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlrycolorpickerpopupbutton.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrycolorpickerpopupbutton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrymenubutton.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryclickableprogressindicator.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryclickableprogressindicator.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrymenubutton.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrybackgroundviews.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrybackgroundviews.cpp

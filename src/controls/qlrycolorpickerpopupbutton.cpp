@@ -2,6 +2,7 @@
 
 #include "model/defaults/colorforcolorname.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QPainter>
 
@@ -87,12 +88,19 @@ void QLRYcolorpickerDelegate::paint(QPainter *painter, const QStyleOptionViewIte
     initStyleOption(&background, index);
     const QString name = background.text;
     background.text.clear();
-    QStyledItemDelegate::paint(painter, background, index);
+    // Drawn by the style, not by QStyledItemDelegate::paint, which would set the text again.
+    const QStyle *style = background.widget ? background.widget->style() : QApplication::style();
+    style->drawControl(QStyle::CE_ItemViewItem, &background, painter, background.widget);
     if (name.isEmpty())
         return;
     const QRect frame = option.rect;
     const int dx = frame.width() / 20;
-    const QRect title = frame.adjusted(dx, 2, -dx - 4, -2);
+    QRect title = frame.adjusted(dx, 2, -dx - 4, -2);
+    // A model that gives a swatch: the title follows it.
+    if (background.features & QStyleOptionViewItem::HasDecoration) {
+        const QRect swatch = style->subElementRect(QStyle::SE_ItemViewItemDecoration, &background, background.widget);
+        title.setLeft(std::max(title.left(), swatch.right() + 5));
+    }
     painter->save();
     painter->setFont(option.font);
     painter->setPen(option.palette.color(option.state & QStyle::State_Selected ? QPalette::HighlightedText : QPalette::Text));

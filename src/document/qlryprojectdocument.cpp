@@ -10,6 +10,7 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/alertpresenter.h"
+#include "platform/dictionary.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/programmingerror.h"
@@ -92,6 +93,7 @@ const ClassInfo &QLRYprojectDocument::staticClassInfo()
             b.property(QStringLiteral("progressMeterProjectGoal"), &D::progressMeterProjectGoal,
                        &D::setProgressMeterProjectGoal);
             b.readOnly(QStringLiteral("totalWordCount"), &D::totalWordCount);
+            b.readOnly(QStringLiteral("progress"), &D::progress);
             b.readOnly(QStringLiteral("actors"), &D::actors);
             b.readOnly(QStringLiteral("chapters"), &D::chapters);
             b.readOnly(QStringLiteral("locations"), &D::locations);
@@ -106,13 +108,13 @@ QLRYprojectDocument::QLRYprojectDocument() : m_customObjects(List::make()), m_al
     setFileType(projectType);
     m_docVersion = documentClassVersion();
     NotificationCenter &center = NotificationCenter::defaultCenter();
-    m_goalUnitsToken = center.addObserver(QStringLiteral("QLRYprogressMeterGoalUnitsChanged"), nullptr,
+    m_goalUnitsToken = center.addObserver(QLRYprogressMeterGoalUnitsChangedNotification, nullptr,
                                           [this](const Notification &) { resetProgressMeter(); });
     m_statisticsToken = center.addObserver(ZWTextStorageStatisticsDidChangeNotification, nullptr,
-                                           [this](const Notification &n) {
-                                               chapterTextEdited(n);
-                                               wordCountChanged(n);
-                                           });
+                                           [this](const Notification &n) { textStorageStatisticsChanged(n); });
+    m_progressMeterTimer = std::make_unique<Timer>([this] { progressMeterTimerFired(); });
+    m_historyTimer = std::make_unique<Timer>([this] { keepWritingHistory(); });
+    connect(this, &Document::filePathChanged, this, &QLRYprojectDocument::filePathDidChange);
     auto defaults = UserDefaultsController::shared();
     defaults->addObserver(this, autoSaveTimeKeyPath, ObserveOld | ObserveNew);
     defaults->addObserver(this, autoSaveCharsKeyPath, ObserveOld | ObserveNew);
@@ -196,6 +198,13 @@ void QLRYprojectDocument::setHeaderString(const Value &header)
 void QLRYprojectDocument::setPrintTitlePage(bool print)
 {
     setAnnounced(QStringLiteral("printTitlePage"), m_printTitlePage, print);
+}
+
+quint32 QLRYprojectDocument::progressMeterProjectGoal()
+{
+    if (m_projectGoal == 0)
+        m_projectGoal = defaultProjectGoal;
+    return m_projectGoal;
 }
 
 void QLRYprojectDocument::setProgressMeterProjectGoal(quint32 goal)
@@ -550,32 +559,212 @@ quint32 QLRYprojectDocument::totalWordCount()
     return quint32(std::min<quint64>(total, std::numeric_limits<quint32>::max()));
 }
 
-void QLRYprojectDocument::resetProgressMeter()
+QString QLRYprojectDocument::progressMeterGoalUnits()
 {
-    // The session counts of the progress meter are filled in by the progress meter itself.
+    return UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("progressMeterGoalUnits")).toString();
 }
 
-void QLRYprojectDocument::chapterTextEdited(const Notification &notification)
+quint32 QLRYprojectDocument::progress() const
 {
-    // Typing in a chapter's text (the list's preview, an editor) changes the project: it is
-    // edited from the first character on, and the chapter's modification date moves. The text
-    // has no undo step here, so neither has the date.
-    if (isClosed() || !notification.object)
+    const QString unit = progressMeterGoalUnits();
+    if (unit == QLatin1String("Words"))
+        return m_wordsEntered;
+    if (unit == QLatin1String("Pages"))
+        return m_charactersEntered / charactersPerPage;
+    return m_minutesPassed;
+}
+
+void QLRYprojectDocument::progressChanging()
+{
+    willChangeValueForKey(QStringLiteral("progress"));
+}
+
+void QLRYprojectDocument::progressChanged()
+{
+    didChangeValueForKey(QStringLiteral("progress"));
+}
+
+void QLRYprojectDocument::setCharactersEnteredForProgressMeter(quint32 count)
+{
+    progressChanging();
+    setAnnounced(QStringLiteral("charactersEnteredForProgressMeter"), m_charactersEntered, count);
+    progressChanged();
+}
+
+void QLRYprojectDocument::setWordsEnteredForProgressMeter(quint32 count)
+{
+    progressChanging();
+    setAnnounced(QStringLiteral("wordsEnteredForProgressMeter"), m_wordsEntered, count);
+    progressChanged();
+}
+
+void QLRYprojectDocument::setMinutesPassedForProgressMeter(quint32 count)
+{
+    progressChanging();
+    setAnnounced(QStringLiteral("minutesPassedForProgressMeter"), m_minutesPassed, count);
+    progressChanged();
+}
+
+namespace {
+// The counter after adding the difference: unchanged when that would take it below zero,
+// never past the largest count.
+quint32 adjusted(quint32 count, qint64 difference)
+{
+    const qint64 sum = qint64(count) + difference;
+    if (sum < 0)
+        return count;
+    return quint32(std::min<qint64>(sum, std::numeric_limits<quint32>::max()));
+}
+} // namespace
+
+void QLRYprojectDocument::adjustProgressMeter(qint64 difference)
+{
+    if (isClosed() || difference == 0)
         return;
-    for (const std::shared_ptr<QLRYchapter> &chapter : allChapters()) {
-        if (chapter->text().get() != notification.object)
-            continue;
-        Document::updateChangeCount(DocumentChange::Done);
-        undoManager()->disableUndoRegistration();
-        chapter->setLastModifiedDate(Value(QDateTime::currentDateTime()));
-        undoManager()->enableUndoRegistration();
+    const QString unit = progressMeterGoalUnits();
+    if (unit == QLatin1String("Minutes"))
+        setMinutesPassedForProgressMeter(adjusted(m_minutesPassed, difference));
+    else if (unit == QLatin1String("Words"))
+        setWordsEnteredForProgressMeter(adjusted(m_wordsEntered, difference));
+    else
+        setCharactersEnteredForProgressMeter(adjusted(m_charactersEntered, difference));
+
+    // Deleting takes the writer away from the goal, never to it; and a goal of 0 is no goal
+    // at all, not one met by every keystroke.
+    if (difference < 0)
         return;
+    const qint64 goal = UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("progressMeterGoal")).toInteger();
+    if (goal <= 0 || qint64(progress()) < goal)
+        return;
+    m_writingSession.goalMet(Clock::current().now().date());
+    scheduleHistoryFlush();
+    NotificationCenter::defaultCenter().postNotificationName(QLRYprogressMeterGoalMetNotification, this);
+    resetProgressMeter();
+}
+
+void QLRYprojectDocument::resetProgressMeter()
+{
+    if (isClosed())
+        return;
+    const QString unit = progressMeterGoalUnits();
+    if (unit == QLatin1String("Minutes")) {
+        setMinutesPassedForProgressMeter(0);
+        resetProgressMeterTimer();
+    } else if (unit == QLatin1String("Words")) {
+        setWordsEnteredForProgressMeter(0);
+    } else {
+        setCharactersEnteredForProgressMeter(0);
     }
 }
 
-void QLRYprojectDocument::wordCountChanged(const Notification &)
+void QLRYprojectDocument::resetProgressMeterTimer()
 {
-    // The progress meter's handling of text edits plugs in here.
+    if (!isClosed())
+        m_progressMeterTimer->start(60 * 1000, true);
+}
+
+void QLRYprojectDocument::progressMeterTimerFired()
+{
+    if (progressMeterGoalUnits() == QLatin1String("Minutes"))
+        adjustProgressMeter(1);
+}
+
+bool QLRYprojectDocument::progressMeterTimerIsActive() const
+{
+    return m_progressMeterTimer && m_progressMeterTimer->isActive();
+}
+
+void QLRYprojectDocument::textStorageStatisticsChanged(const Notification &notification)
+{
+    if (isClosed() || !notification.object)
+        return;
+    std::shared_ptr<QLRYchapter> edited;
+    for (const std::shared_ptr<QLRYchapter> &chapter : allChapters()) {
+        if (chapter->text().get() == notification.object) {
+            edited = chapter;
+            break;
+        }
+    }
+    if (!edited)
+        return;
+
+    // Typing in a chapter's text (the list's preview, an editor) changes the project: it is
+    // edited from the first character on, and the chapter's modification date moves. The text
+    // has no undo step here, so neither has the date.
+    Document::updateChangeCount(DocumentChange::Done);
+    undoManager()->disableUndoRegistration();
+    edited->setLastModifiedDate(Value(Clock::current().now()));
+    undoManager()->enableUndoRegistration();
+
+    const DictionaryRef info = notification.userInfo;
+    const qint64 words = info ? info->objectForKey(ZWTextStorageWordDifferenceKey).toInteger() : 0;
+    const qint64 characters = info ? info->objectForKey(ZWTextStorageCharacterDifferenceKey).toInteger() : 0;
+    if (words != 0) {
+        willChangeValueForKey(QStringLiteral("totalWordCount"));
+        didChangeValueForKey(QStringLiteral("totalWordCount"));
+        m_writingSession.addWords(words, Clock::current().now().date());
+        scheduleHistoryFlush();
+    }
+    const QString unit = progressMeterGoalUnits();
+    if (unit == QLatin1String("Words"))
+        adjustProgressMeter(words);
+    else if (unit == QLatin1String("Pages"))
+        adjustProgressMeter(characters);
+}
+
+// Writing history
+
+void QLRYprojectDocument::scheduleHistoryFlush()
+{
+    if (!isClosed() && !m_historyTimer->isActive())
+        m_historyTimer->start(60 * 1000);
+}
+
+Result<void> QLRYprojectDocument::flushWritingHistory()
+{
+    m_historyTimer->stop();
+    if (m_historyPath.isEmpty() || !m_writingSession.hasPending())
+        return {};
+    QLRYwritingHistory history;
+    Result<void> flushed = m_writingSession.flush(history, m_historyPath);
+    if (!flushed)
+        systemLog(QStringLiteral("The writing history of %1 was not kept: %2").arg(m_historyPath, flushed.errorString()));
+    return flushed;
+}
+
+void QLRYprojectDocument::keepWritingHistory()
+{
+    // Failures are logged; the session keeps what it holds for the next time.
+    static_cast<void>(flushWritingHistory());
+}
+
+Result<QVector<QLRYwritingDay>> QLRYprojectDocument::writingHistoryDays() const
+{
+    QVector<QLRYwritingDay> kept;
+    if (!m_historyPath.isEmpty()) {
+        Result<QVector<QLRYwritingDay>> read = QLRYwritingHistory().daysForProject(m_historyPath);
+        if (!read)
+            return read.error();
+        kept = *read;
+    }
+    return QLRYwritingHistory::merged(kept, m_writingSession.pendingDays());
+}
+
+void QLRYprojectDocument::filePathDidChange(const QString &path)
+{
+    if (path == m_historyPath)
+        return;
+    if (!m_historyPath.isEmpty() && !path.isEmpty()) {
+        // Saved under a new name: what was written so far belongs to the old file as well, and
+        // the project goes on under the new one with its days.
+        keepWritingHistory();
+        QLRYwritingHistory history;
+        if (Result<void> copied = history.copyProject(m_historyPath, path); !copied)
+            systemLog(QStringLiteral("The writing history of %1 did not follow it to %2: %3")
+                              .arg(m_historyPath, path, copied.errorString()));
+    }
+    m_historyPath = path;
+    keepWritingHistory();
 }
 
 // Saving
@@ -598,6 +787,9 @@ bool QLRYprojectDocument::writeWithBackupToFileOfTypeSaveOperation(const QString
     }
     // Undo cannot reach past a save; a failed save keeps the undo actions.
     undoManager()->removeAllActions();
+    // A save under a new name hands the history over once the document has taken the name.
+    if (operation == SaveOperation::Save || operation == SaveOperation::AutoSave)
+        keepWritingHistory();
     if (m_writesBackups && !setting.isEmpty())
         archiveBackupForFile(path);
     return true;
@@ -668,6 +860,9 @@ void QLRYprojectDocument::setProjectWindowControllerFactory(WindowControllerFact
 
 void QLRYprojectDocument::makeWindowControllers()
 {
+    // The minutes of the session count from the window on.
+    if (progressMeterGoalUnits() == QLatin1String("Minutes") && !progressMeterTimerIsActive())
+        resetProgressMeterTimer();
     if (m_wc || !windowFactory())
         return;
     m_wc = windowFactory()(*this);
@@ -703,6 +898,9 @@ void QLRYprojectDocument::close()
     if (isClosed())
         return;
     m_autoSaveTimer.reset();
+    keepWritingHistory();
+    m_historyTimer->stop();
+    m_progressMeterTimer->stop();
     m_goalUnitsToken.reset();
     m_statisticsToken.reset();
     if (m_observingDefaults) {

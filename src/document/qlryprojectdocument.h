@@ -3,9 +3,11 @@
 #include "document/document.h"
 #include "document/qlryeditorwindowcontroller.h"
 #include "document/qlryprojectcontents.h"
+#include "document/qlrywritingsession.h"
 
 #include "model/items/documentservices.h"
 
+#include "platform/clock.h"
 #include "platform/notificationcenter.h"
 #include "platform/object.h"
 
@@ -19,6 +21,12 @@
 
 class QLRYchapter;
 class QLRYcustomObjectContainer;
+
+// Posted by a project document (the object) when its progress meter reaches the goal.
+inline const QString QLRYprogressMeterGoalMetNotification = QStringLiteral("progressMeterGoalMet");
+// Posted without an object when the writer picks another unit for the goal; every document
+// clears the counter of the new unit.
+inline const QString QLRYprogressMeterGoalUnitsChangedNotification = QStringLiteral("QLRYprogressMeterGoalUnitsChanged");
 
 // The document of one open project: it owns the views (and through them every item), answers
 // the lookups the rest of the application makes, keeps the tag catalogue, turns changes of
@@ -100,24 +108,57 @@ public:
                                 void *context) override;
     void changeKeyPathOfObjectToValue(const QString &keyPath, const qlry::ObjectRef &object, const qlry::Value &value);
 
-    // Progress meter counters and the project goal.
+    // The progress meter: session counters in words, characters (1500 make a page) and
+    // minutes, measured against "progressMeterGoal" in the unit "progressMeterGoalUnits". Each
+    // counter starts at 0 when the document is made or opened; only the project goal is saved.
+    static constexpr quint32 charactersPerPage = 1500;
+    // The project goal of a project file that stores none.
+    static constexpr quint32 defaultProjectGoal = 100000;
     quint32 charactersEnteredForProgressMeter() const { return m_charactersEntered; }
-    void setCharactersEnteredForProgressMeter(quint32 count) { m_charactersEntered = count; }
+    void setCharactersEnteredForProgressMeter(quint32 count);
     quint32 wordsEnteredForProgressMeter() const { return m_wordsEntered; }
-    void setWordsEnteredForProgressMeter(quint32 count) { m_wordsEntered = count; }
+    void setWordsEnteredForProgressMeter(quint32 count);
     quint32 minutesPassedForProgressMeter() const { return m_minutesPassed; }
-    void setMinutesPassedForProgressMeter(quint32 count) { m_minutesPassed = count; }
-    quint32 progressMeterProjectGoal() const { return m_projectGoal; }
+    void setMinutesPassedForProgressMeter(quint32 count);
+    // The word goal of the whole project; 0 reads as defaultProjectGoal, which is then kept.
+    quint32 progressMeterProjectGoal();
     void setProgressMeterProjectGoal(quint32 goal);
-    // The sum of the word counts of chapters().
+    // The sum of the word counts of chapters(); announced with every edit of a chapter's text.
     quint32 totalWordCount();
-    // "QLRYprogressMeterGoalUnitsChanged": the session counts start again.
+    // The session's count in the current unit: words, whole pages or minutes. Announced.
+    quint32 progress() const;
+    static QString progressMeterGoalUnits();
+    // Adds the difference to the counter of the current unit, never below zero. When the
+    // count grows to the goal, "progressMeterGoalMet" is posted (the document as object) and the
+    // current unit's counter starts again. A goal of 0 or less is no goal; a difference of 0 or
+    // less (deleting) never meets one.
+    void adjustProgressMeter(qint64 difference);
+    // Clears the counter of the current unit, the others keep theirs; under "Minutes" the
+    // minute timer starts again, so the next minute is a whole one. Run on
+    // "QLRYprogressMeterGoalUnitsChanged" too, which clears the new unit's counter.
     void resetProgressMeter();
-    // "ZWTextStorageStatisticsDidChangeNotification": the progress meter's share of an edit.
-    void wordCountChanged(const qlry::Notification &notification);
-    // The same notification when it comes from one of the project's chapters: the document is
-    // edited and the chapter modified.
-    void chapterTextEdited(const qlry::Notification &notification);
+    // The minute timer: started when the window is made under "Minutes" and by a reset under
+    // "Minutes", it repeats every minute until the document closes; a tick adds a minute only
+    // while the unit is "Minutes".
+    void resetProgressMeterTimer();
+    void progressMeterTimerFired();
+    bool progressMeterTimerIsActive() const;
+    // The statistics notification of a chapter text of this project: the document is edited,
+    // the chapter modified, and the edit's words (under "Words") or characters (under "Pages")
+    // go to the progress meter and its words to the writing history. Storages of other
+    // projects are left alone. Every amount of typing, pasting or undoing reaches the meter
+    // this one way.
+    void textStorageStatisticsChanged(const qlry::Notification &notification);
+
+    // The writing history of this run, handed to the store of the data folder when the project
+    // is saved or closed, and a minute after writing began. A project saved under a new name
+    // takes its history along.
+    const QLRYwritingSession &writingSession() const { return m_writingSession; }
+    // Hands the pending history to the store; a failure is logged and kept for the next time.
+    qlry::Result<void> flushWritingHistory();
+    // The project's days: what the store keeps for its file and what this run has not yet
+    // handed over.
+    qlry::Result<QVector<QLRYwritingDay>> writingHistoryDays() const;
 
     // Saving. Refuses a path inside the backups folder, writes atomically, clears the undo
     // actions and copies the saved file into the backups folder.
@@ -168,6 +209,11 @@ public:
     static inline const QString outlineDocType = QStringLiteral("QLRYoutlineDoc");
 
 private:
+    void progressChanging();
+    void progressChanged();
+    void scheduleHistoryFlush();
+    void keepWritingHistory();
+    void filePathDidChange(const QString &path);
     void observeViews(const qlry::ListRef &views);
     void unobserveViews(const qlry::ListRef &views);
     void breakItemCycles();
@@ -187,6 +233,11 @@ private:
     quint32 m_minutesPassed = 0;
     quint32 m_projectGoal = 0;
     std::unique_ptr<QTimer> m_autoSaveTimer;
+    std::unique_ptr<qlry::Timer> m_progressMeterTimer;
+    QLRYwritingSession m_writingSession;
+    std::unique_ptr<qlry::Timer> m_historyTimer;
+    // The file the history of this run belongs to, to follow a save under a new name.
+    QString m_historyPath;
     qlry::NotificationToken m_goalUnitsToken;
     qlry::NotificationToken m_statisticsToken;
     bool m_observingDefaults = false;

@@ -12,12 +12,14 @@
 
 #include "model/defaults/settingarchive.h"
 #include "model/export/chapterexport.h"
+#include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlrywordfrequency.h"
 
 #include "platform/alertpresenter.h"
+#include "platform/notificationcenter.h"
 #include "platform/richtext/textformatconversion.h"
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/userdefaults.h"
@@ -139,6 +141,11 @@ QLRYchapterViewController::~QLRYchapterViewController()
 void QLRYchapterViewController::awakeFromNib()
 {
     QLRYsceneMenusViewController::awakeFromNib();
+    qlry::NotificationCenter::defaultCenter().addObserver(this, QLRYstatusListChangedNotification, nullptr,
+                                                          [this](const qlry::Notification &) {
+                                                              if (m_mirror->isAttached())
+                                                                  m_mirror->refreshDisplayAttributes();
+                                                          });
     if (QTextEdit *notes = notesTextView())
         notes->verticalScrollBar()->setSingleStep(10);
     restoreSelection();

@@ -15,6 +15,7 @@
 #include "controls/qlrytextselectiondefaults.h"
 
 #include "model/defaults/colorforcolorname.h"
+#include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrybasemodel.h"
 #include "model/items/qlrychapter.h"
@@ -23,6 +24,7 @@
 #include "platform/alertpresenter.h"
 #include "platform/localization.h"
 #include "platform/log.h"
+#include "platform/notificationcenter.h"
 #include "platform/programmingerror.h"
 #include "platform/userdefaults.h"
 #include "platform/valuetransformer.h"
@@ -169,6 +171,13 @@ QLRYeditItemWC::QLRYeditItemWC(const qlry::ObjectRef &object)
             m_object->addObserver(this, key);
     restoreFrame();
     updateTitle();
+    // The status choices follow the status list the preferences edit.
+    qlry::NotificationCenter::defaultCenter().addObserver(this, QLRYstatusListChangedNotification, nullptr,
+                                                          [this](const qlry::Notification &) {
+                                                              for (const Field &field : std::as_const(m_fields))
+                                                                  if (field.type == FieldType::Status)
+                                                                      loadStatusChoices(field);
+                                                          });
 }
 
 QLRYeditItemWC::~QLRYeditItemWC()

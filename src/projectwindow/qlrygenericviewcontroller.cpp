@@ -602,6 +602,8 @@ void QLRYgenericViewController::menuNeedsUpdate(QMenu *menu)
     } else if (status) {
         names = namesOf(defaultValue(QStringLiteral("statusList")).toList());
         command = QLRYprojectCommands::setStatusNamed;
+        // Built anew each time: statuses are renamed, recoloured and reordered in the preferences.
+        menu->clear();
     } else {
         return;
     }

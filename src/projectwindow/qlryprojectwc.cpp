@@ -4,6 +4,7 @@
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlrygenericviewcontroller.h"
 #include "projectwindow/qlryoutlinepasteboard.h"
+#include "projectwindow/qlryprogressmetergauge.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlrysmartviewwc.h"
 #include "projectwindow/qlryvieweditorwc.h"
@@ -913,7 +914,11 @@ void QLRYprojectWC::createToolbar()
             action->setText(localized(QStringLiteral("Search")));
             m_toolbarItems.insert(identifier, action);
         } else if (identifier == QLatin1String("progressMeterItem")) {
-            // The place of the progress meter: nothing shows there until the meter exists.
+            m_progressMeter = new QLRYprogressMeterGauge(*m_doc, m_toolbar);
+            QAction *action = m_toolbar->addWidget(m_progressMeter);
+            action->setObjectName(identifier);
+            action->setText(localized(QStringLiteral("Progress Meter")));
+            m_toolbarItems.insert(identifier, action);
         } else if (QAction *action = makeToolbarItem(identifier)) {
             m_toolbar->addAction(action);
             m_toolbarItems.insert(identifier, action);

@@ -5,6 +5,8 @@
 #include "document/documentwindowcontroller.h"
 #include "document/qlryprojectdocument.h"
 
+#include "projectwindow/qlryprogressmetergauge.h"
+
 #include <QAction>
 #include <QHash>
 #include <QLineEdit>
@@ -115,6 +117,8 @@ public:
     QAction *toolbarItem(const QString &identifier) const;
     // The image name a toolbar item shows now.
     QString toolbarImageName(const QString &identifier) const;
+    // The progress meter of the toolbar item "progressMeterItem".
+    QLRYprogressMeterGauge *progressMeter() const { return m_progressMeter; }
 
     // The per-file defaults keys; empty for a project without a file.
     QString frameKey() const;
@@ -177,6 +181,7 @@ private:
     QHash<QString, QPointer<QAction>> m_toolbarItems;
     QHash<QString, QString> m_toolbarImages;
     QPointer<QLineEdit> m_searchField;
+    QPointer<QLRYprogressMeterGauge> m_progressMeter;
     QPointer<QWidget> m_searchView;
     QPointer<QMenu> m_viewsActionMenu;
     bool m_switching = false;

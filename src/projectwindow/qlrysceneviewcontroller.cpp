@@ -13,6 +13,7 @@
 
 #include "document/qlryprojectdocument.h"
 
+#include "model/items/modelconstants.h"
 #include "model/items/qlryactor.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrylocation.h"
@@ -20,6 +21,7 @@
 
 #include "platform/alertpresenter.h"
 #include "platform/localization.h"
+#include "platform/notificationcenter.h"
 #include "platform/userdefaults.h"
 
 #include <QComboBox>
@@ -149,6 +151,8 @@ QLRYsceneViewController::QLRYsceneViewController(QLRYprojectDocument *document, 
         m_masterActorController->removeFromGroup(rows);
     });
     connect(this, &QLRYsceneViewController::statusListChanged, this, &QLRYsceneViewController::showSceneFields);
+    qlry::NotificationCenter::defaultCenter().addObserver(this, QLRYstatusListChangedNotification, nullptr,
+                                                          [this](const qlry::Notification &) { emit statusListChanged(); });
     connect(this, &QLRYsceneViewController::actorListChanged, this, &QLRYsceneViewController::reloadActorPicker);
     connect(this, &QLRYsceneViewController::datesChanged, this, &QLRYsceneViewController::reloadDateCompleters);
 

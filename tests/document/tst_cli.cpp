@@ -6,6 +6,7 @@
 #include "cli/syntheticproject.h"
 
 #include "document/qlryprojectarchive.h"
+#include "document/qlrywritinghistory.h"
 
 #include "platform/rtf/rtfreader.h"
 
@@ -159,6 +160,7 @@ private slots:
         QTest::newRow("author in a chapter export") << QStringList{"export", "--format", "rtf", "--author", "A", "a", "b"};
         QTest::newRow("title without a value") << QStringList{"export", "--format", "epub", "a", "b", "--title"};
         QTest::newRow("not a language") << QStringList{"export", "--format", "epub", "--language", "C", "a", "b"};
+        QTest::newRow("history of two files") << QStringList{"history", "a", "b"};
     }
 
     void commandLineMistakes()
@@ -461,6 +463,39 @@ private slots:
         run = cli({"print", "--pdf", m_env->path("no/folder/out.pdf"), project});
         QCOMPARE(run.exitCode, 1);
         QVERIFY(run.err.contains("out.pdf"));
+    }
+
+    // The days the application kept for the file, one tab-separated line each, oldest first.
+    void history()
+    {
+        const QString project = exportProject();
+        QLRYwritingDay first;
+        first.date = QDate(2024, 3, 4);
+        first.netWords = -12;
+        first.grossWords = 30;
+        first.sessions = 2;
+        QLRYwritingDay second = first;
+        second.date = QDate(2024, 3, 9);
+        second.netWords = 700;
+        second.grossWords = 750;
+        second.sessions = 1;
+        second.goalMet = true;
+        QVERIFY(QLRYwritingHistory().addDays(project, {second, first}));
+        Run run = cli({"history", project});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray("2024-03-04\t-12\t30\t2\tno\n2024-03-09\t700\t750\t1\tyes\n"));
+        run = cli({"history", m_env->path("never-written.quilloryproj")});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.out.isEmpty());
+
+        const QString store = QLRYwritingHistory::defaultFilePath();
+        QVERIFY(QFile::rename(store, store + ".kept"));
+        QVERIFY(QDir().mkdir(store));
+        run = cli({"history", project});
+        QCOMPARE(run.exitCode, 1);
+        QVERIFY2(run.err.contains("is not a file"), run.err.constData());
+        QVERIFY(QDir().rmdir(store));
+        QVERIFY(QFile::rename(store + ".kept", store));
     }
 
 private:

@@ -216,7 +216,7 @@ private slots:
         QVERIFY(back);
         QCOMPARE(back->docVersion(), expectedVersion);
         QCOMPARE(viewNames(*back), (QStringList{"Scenes", "Actors"}));
-        QCOMPARE(back->progressMeterProjectGoal(), 0u);
+        QCOMPARE(back->progressMeterProjectGoal(), QLRYprojectDocument::defaultProjectGoal); // none stored
         QVERIFY(!back->printTitlePage());
     }
 

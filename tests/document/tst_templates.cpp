@@ -93,7 +93,7 @@ private slots:
         QCOMPARE(view(*fresh, "Scenes")->objectInObjectsAtIndex(0).as<QLRYscene>()->name().toString(), QString("The Ball"));
         QCOMPARE(fresh->headerString().toData(), QByteArray("header"));
         QVERIFY(!fresh->printTitlePage()); // a new document's, not the template's
-        QCOMPARE(fresh->progressMeterProjectGoal(), 0u);
+        QCOMPARE(fresh->progressMeterProjectGoal(), QLRYprojectDocument::defaultProjectGoal);
         QCOMPARE(fresh->countOfAllTags(), 2);
 
         QVERIFY(controller->renameTemplateToName("Thriller", "Mystery"));

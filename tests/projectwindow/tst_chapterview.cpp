@@ -10,6 +10,11 @@
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrystatusbarbutton.h"
 
+#include "model/defaults/colorforcolorname.h"
+#include "model/items/modelconstants.h"
+
+#include "platform/notificationcenter.h"
+
 #include "document/qlryeditorwindowcontroller.h"
 
 #include "model/defaults/settingarchive.h"
@@ -100,6 +105,7 @@ private slots:
     void statusTitles_data();
     void statusTitles();
     void statusBarFollowsEveryEdit();
+    void statusMarksTakeNewColoursAtOnce();
     void chaptersOpenInChapterEditors();
     void wordCountAndExport();
 
@@ -334,6 +340,32 @@ void TestChapterView::statusBarFollowsEveryEdit()
     QCOMPARE(list->charsButton()->text(), QStringLiteral("1519 Characters (7)"));
     QCOMPARE(list->wordsButton()->text(), QStringLiteral("5 Words (2)"));
     QCOMPARE(list->pagesButton()->text(), QStringLiteral("Page 2 of 2 (1)"));
+}
+
+// A status recoloured in the preferences shows in the preview's marks at once.
+void TestChapterView::statusMarksTakeNewColoursAtOnce()
+{
+    auto statuses = [](const QString &color) {
+        return qlry::List::make({Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Draft")},
+                                                               {QStringLiteral("color"), color}}))});
+    };
+    TestEnvironment::setDefault(QStringLiteral("statusList"), statuses(QStringLiteral("Red")));
+    Window w;
+    qlry::AttributedString marked(QStringLiteral("A marked passage."),
+                                  {{qlry::TextAttribute::Font, Value(qlry::Font{QStringLiteral("Courier"), 12})}});
+    marked.addAttribute(QLRYtextStatusAttribute, QStringLiteral("Draft"), qlry::TextRange{2, 6});
+    auto chapter = w.chapter(QStringLiteral("One"));
+    chapter->setText(ZWWordCountingTextStorage::make(marked));
+    QLRYchapterViewController *list = w.show({0});
+    auto backgroundAt = [list](int position) {
+        QTextCursor cursor(list->textView()->document());
+        cursor.setPosition(position + 1);
+        return cursor.charFormat().background().color();
+    };
+    QCOMPARE(backgroundAt(3), ColorForColorName::colorForColorName(QStringLiteral("Red")));
+    TestEnvironment::setDefault(QStringLiteral("statusList"), statuses(QStringLiteral("Blue")));
+    qlry::NotificationCenter::defaultCenter().postNotificationName(QLRYstatusListChangedNotification);
+    QCOMPARE(backgroundAt(3), ColorForColorName::colorForColorName(QStringLiteral("Blue")));
 }
 
 void TestChapterView::chaptersOpenInChapterEditors()

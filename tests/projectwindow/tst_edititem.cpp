@@ -7,6 +7,7 @@
 #include "projectwindow/qlryprojectwc.h"
 
 #include "model/filtering/filteringoperators.h"
+#include "model/items/modelconstants.h"
 #include "model/items/qlryactor.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrylocation.h"
@@ -15,6 +16,7 @@
 #include "model/items/qlrysubmission.h"
 #include "model/items/qlrytask.h"
 
+#include "platform/notificationcenter.h"
 #include "platform/rtf/rtfd.h"
 #include "platform/undomanager.h"
 
@@ -192,8 +194,17 @@ void TestEditItem::nameEditReachesTheListAndChangesElsewhereShow()
     QCOMPARE(editor->nameTextField()->text(), QStringLiteral("Anna"));
     QCOMPARE(editor->window()->windowTitle(), QStringLiteral("Anna - Novel"));
     list->setStatusNamed(QStringLiteral("Final"));
-    QCOMPARE(qobject_cast<QComboBox *>(editor->fieldEditorForKey(QStringLiteral("status")))->currentText(),
-             QStringLiteral("Final"));
+    auto *status = qobject_cast<QComboBox *>(editor->fieldEditorForKey(QStringLiteral("status")));
+    QCOMPARE(status->currentText(), QStringLiteral("Final"));
+    // A status added in the preferences is a choice at once.
+    const qlry::ListRef statuses = qlry::UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("statusList")).toList();
+    auto more = qlry::List::make(statuses ? statuses->items() : qlry::ValueList{});
+    more->append(Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Shelved")}})));
+    TestEnvironment::setDefault(QStringLiteral("statusList"), Value(more));
+    QCOMPARE(status->findText(QStringLiteral("Shelved")), -1);
+    qlry::NotificationCenter::defaultCenter().postNotificationName(QLRYstatusListChangedNotification);
+    QVERIFY(status->findText(QStringLiteral("Shelved")) > 0);
+    QCOMPARE(status->currentText(), QStringLiteral("Final"));
     QTest::keyClicks(list->notesTextView(), QStringLiteral("Brave."));
     QCOMPARE(editor->notesTextView()->toPlainText(), QStringLiteral("Brave."));
 

@@ -625,10 +625,10 @@ void TestProjectWindow::fadeAndToolbar()
     for (QAction *action : wc.toolbar()->actions())
         shown.append(action->isSeparator() ? QStringLiteral("separator") : action->objectName());
     shown.removeAll(QString()); // the flexible space
-    // Until there is a progress meter, its place shows nothing (no empty field).
     QCOMPARE(shown, (QStringList{QStringLiteral("saveItem"), QStringLiteral("separator"),
                                  QStringLiteral("insertObjectItem"), QStringLiteral("deleteObjectItem"),
-                                 QStringLiteral("separator"), QStringLiteral("searchItem")}));
+                                 QStringLiteral("progressMeterItem"), QStringLiteral("separator"),
+                                 QStringLiteral("searchItem")}));
     QCOMPARE(wc.toolbarItem(QStringLiteral("insertObjectItem"))->text(), QStringLiteral("Insert"));
     wc.switchToView(QStringLiteral("Chapters"));
     QCOMPARE(wc.toolbarImageName(QStringLiteral("insertObjectItem")), QStringLiteral("Chapters32+"));
@@ -663,6 +663,17 @@ void TestProjectWindow::contextSubmenus()
     list->menuNeedsUpdate(list->statusMenu());
     QCOMPARE(list->statusMenu()->actions().size(), 2);
     QVERIFY(!list->statusMenu()->actions().at(0)->icon().isNull());
+    // The statuses reordered and recoloured in the preferences: the menu shows them so.
+    TestEnvironment::setDefault(
+            QStringLiteral("statusList"),
+            qlry::List::make({Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Final")},
+                                                            {QStringLiteral("color"), QStringLiteral("Blue")}})),
+                              Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Draft")}}))}));
+    list->menuNeedsUpdate(list->statusMenu());
+    QCOMPARE(list->statusMenu()->actions().size(), 2);
+    QCOMPARE(list->statusMenu()->actions().at(0)->text(), QStringLiteral("Final"));
+    QVERIFY(!list->statusMenu()->actions().at(0)->icon().isNull());
+    QVERIFY(list->statusMenu()->actions().at(1)->icon().isNull());
     list->menuNeedsUpdate(list->tagsMenu());
     QCOMPARE(list->tagsMenu()->actions().size(), 1);
 

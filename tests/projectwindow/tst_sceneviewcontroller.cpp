@@ -11,10 +11,13 @@
 
 #include "document/qlryeditorwindowcontroller.h"
 
+#include "model/items/modelconstants.h"
 #include "model/items/qlryactor.h"
 #include "model/items/qlrychapter.h"
 #include "model/items/qlrylocation.h"
 #include "model/items/qlryscene.h"
+
+#include "platform/notificationcenter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -572,6 +575,16 @@ void TestSceneViewController::detailAreaEditsTheShownScene()
     QCOMPARE(popupEntries(list->statusPopup()), (QStringList{QStringLiteral("No Status"), QStringLiteral("Draft"),
                                                             QStringLiteral("Final"), QStringLiteral("Retired")}));
     QCOMPARE(list->statusPopup()->currentText(), QStringLiteral("Retired"));
+    // A status added in the preferences is offered at once.
+    TestEnvironment::setDefault(
+            QStringLiteral("statusList"),
+            qlry::List::make({Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Draft")}})),
+                              Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Final")}})),
+                              Value(qlry::Dictionary::make({{QStringLiteral("name"), QStringLiteral("Sent")}}))}));
+    qlry::NotificationCenter::defaultCenter().postNotificationName(QLRYstatusListChangedNotification);
+    QCOMPARE(popupEntries(list->statusPopup()), (QStringList{QStringLiteral("No Status"), QStringLiteral("Draft"),
+                                                            QStringLiteral("Final"), QStringLiteral("Sent"),
+                                                            QStringLiteral("Retired")}));
     auto *start = list->mdView()->findChild<QLineEdit *>(QStringLiteral("startDateField"));
     QVERIFY(start);
     QCOMPARE(start->text(), QStringLiteral("3/5/2024"));

@@ -119,6 +119,10 @@ QMap<QString, Value> QLRYdefaults::initialValues()
     v.insert(QStringLiteral("fullScreenZoom"), 1.4);
     v.insert(QStringLiteral("fullScreenForegroundColor"), white);
     v.insert(QStringLiteral("fullScreenBackgroundColor"), blue);
+    // Full screen keeps the line being typed at the middle of the screen.
+    v.insert(QStringLiteral("fullScreenTypewriterScrolling"), false);
+    // Full screen shows the words, the goal's progress and the time on a line at its foot.
+    v.insert(QStringLiteral("fullScreenShowStatusLine"), false);
     v.insert(QStringLiteral("sortBookmarks"), true);
     v.insert(QStringLiteral("authorName"), QString(QLatin1String("")));
     v.insert(QStringLiteral("printName"), false);

@@ -3,6 +3,7 @@
 #include "model/text/zwwordcountbatch.h"
 
 #include "platform/archive/attributedstringcoding.h"
+#include "platform/dictionary.h"
 #include "platform/notificationcenter.h"
 #include "platform/text/wordboundaries.h"
 
@@ -201,7 +202,11 @@ void ZWWordCountingTextStorage::replaceCharactersInRange(TextRange range, const 
     setWordCount(kept + added);
     endEditing();
 
-    NotificationCenter::defaultCenter().postNotificationName(ZWTextStorageStatisticsDidChangeNotification, this);
+    const qint64 words = qint64(m_wordCount) - qint64(m_previousWordCount);
+    NotificationCenter::defaultCenter().postNotificationName(
+            ZWTextStorageStatisticsDidChangeNotification, this,
+            Dictionary::make({{ZWTextStorageWordDifferenceKey, Value(words)},
+                              {ZWTextStorageCharacterDifferenceKey, Value(delta)}}));
 }
 
 Attributes ZWWordCountingTextStorage::attributesAtIndex(int index, TextRange *effectiveRange) const

@@ -10,9 +10,13 @@
 #include <functional>
 
 // Posted on the default notification center after every character edit of a chapter text,
-// with the storage as object; receivers read wordCount() - previousWordCount().
+// with the storage as object. Its user info carries what the edit changed, each as a signed
+// integer: the words (wordCount() - previousWordCount()) and the characters (the length of
+// the new text minus that of the replaced range). The progress meter counts both from here.
 inline const QString ZWTextStorageStatisticsDidChangeNotification
         = QStringLiteral("ZWTextStorageStatisticsDidChangeNotification");
+inline const QString ZWTextStorageWordDifferenceKey = QStringLiteral("wordDifference");
+inline const QString ZWTextStorageCharacterDifferenceKey = QStringLiteral("characterDifference");
 
 // The text-status mark: its value is a status name from the user's status list, shown as a
 // background colour that is never stored.

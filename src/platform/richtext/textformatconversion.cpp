@@ -33,6 +33,21 @@ QFont qfontForFont(const Font &font)
     return f;
 }
 
+Font fontForQFont(const QFont &font)
+{
+    const QString family = font.family();
+    const bool bold = font.weight() >= QFont::DemiBold;
+    const bool italic = font.italic();
+    QString style = bold && italic ? QStringLiteral("BoldItalic")
+                    : bold         ? QStringLiteral("Bold")
+                    : italic       ? QStringLiteral("Italic")
+                                   : QString();
+    if (style.isEmpty() && family.contains(u'-'))
+        style = QStringLiteral("Regular");
+    const double size = font.pointSizeF() > 0 ? font.pointSizeF() : 12.0;
+    return Font{style.isEmpty() ? family : family + u'-' + style, size};
+}
+
 QString linkHref(const Value &link)
 {
     switch (link.kind()) {

@@ -21,6 +21,9 @@ enum Property : int {
 
 // A font named as the archive names it ("Helvetica-BoldOblique"): family, weight and slant.
 QFont qfontForFont(const Font &font);
+// The archive's name for a font chosen in Qt: the family, and "-Bold", "-Italic" or
+// "-BoldItalic" (a family with a dash of its own gets "-Regular"), so qfontForFont reads it back.
+Font fontForQFont(const QFont &font);
 
 // The character format for a run. An attachment is not handled here (see TextStorageMirror).
 QTextCharFormat charFormat(const Attributes &attributes, double pixelsPerPoint = ScreenPixelsPerPoint);

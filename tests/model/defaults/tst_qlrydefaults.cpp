@@ -55,7 +55,7 @@ void TestQLRYdefaults::init()
 void TestQLRYdefaults::initialValuesTable()
 {
     const QMap<QString, Value> v = QLRYdefaults::initialValues();
-    QCOMPARE(v.size(), 42);
+    QCOMPARE(v.size(), 44);
     QCOMPARE(v.value("spellCheckLanguage"), Value(QString("")));
     QCOMPARE(v.value("autoSaveTimeInterval"), Value(10));
     QCOMPARE(v.value("fadeTransparency"), Value(0.5));
@@ -90,7 +90,9 @@ void TestQLRYdefaults::initialValuesTable()
                             "sortStatus",
                             "sortActors",
                             "sortChapters",
-                            "untitledAtStartup"};
+                            "untitledAtStartup",
+                            "fullScreenTypewriterScrolling",
+                            "fullScreenShowStatusLine"};
     for (const QString &k : yes)
         QVERIFY2(v.value(k).kind() == Value::Kind::Bool && v.value(k).toBool(), qPrintable(k));
     for (const QString &k : no)

@@ -5,6 +5,7 @@
 
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
+#include "platform/dictionary.h"
 #include "platform/notificationcenter.h"
 #include "platform/richtext/textattachment.h"
 #include "platform/text/wordboundaries.h"
@@ -20,9 +21,13 @@ namespace {
 struct NotificationCount {
     explicit NotificationCount(const Object *storage)
         : token(NotificationCenter::defaultCenter().addObserver(ZWTextStorageStatisticsDidChangeNotification, storage,
-                                                                [this](const Notification &) { ++count; }))
+                                                                [this](const Notification &n) {
+                                                                    ++count;
+                                                                    info = n.userInfo;
+                                                                }))
     {}
     int count = 0;
+    DictionaryRef info; // of the last one
     NotificationToken token;
 };
 
@@ -169,6 +174,11 @@ private slots:
         QCOMPARE(storage.previousWordCount(), before);
         QCOMPARE(storage.wordCount(), qlry::wordCount(storage.string()));
         QCOMPARE(notes.count, 1);
+        // What the edit changed travels with the notification.
+        QVERIFY(notes.info);
+        QCOMPARE(notes.info->objectForKey(ZWTextStorageWordDifferenceKey).toInteger(), qint64(change));
+        QCOMPARE(notes.info->objectForKey(ZWTextStorageCharacterDifferenceKey).toInteger(),
+                 qint64(replacement.size()) - length);
     }
 
     // Random typing, deleting and pasting keep the running count equal to a full count.
