@@ -89,6 +89,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     DocumentController::setShared(m_documentController);
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
+    QLRYgenericViewController::setChapterEditorFactory(QLRYmakeChapterEditorFactory());
     QLRYinstallChapterExport();
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
@@ -132,6 +133,7 @@ QLRYappDelegate::~QLRYappDelegate()
     ApplicationMenuBar::setInstaller(nullptr);
     QLRYprojectDocument::setProjectWindowControllerFactory(nullptr);
     QLRYgenericViewController::setItemEditorFactory(nullptr);
+    QLRYgenericViewController::setChapterEditorFactory(nullptr);
     if (&DocumentController::shared() == m_documentController.get())
         DocumentController::setShared(nullptr);
     m_writingHistoryWC.reset();

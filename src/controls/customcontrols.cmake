@@ -36,6 +36,10 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryconfigurabletoolbar.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryconfigurabletoolbar.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytextstatustitles.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytextstatustitles.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrytypingrules.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrytypingrules.cpp
 )
