@@ -252,6 +252,9 @@ void TestEditChapterWindow::zoomInsets()
     for (QLRYchapterTextView *pane : e.editor->textViews()) {
         QCOMPARE(pane->zoomFactor(), factor);
         QCOMPARE(pane->textContainerInset(), inset);
+        // The text is drawn larger as well, not only laid out wider.
+        QCOMPARE(pane->mirror()->textScale(), factor);
+        QCOMPARE(pane->document()->documentMargin(), inset * factor);
         const QSize frame = pane->viewport()->size() + QSize(2 * pane->pageMargin(), 0);
         QCOMPARE(pane->boundsSize(), QSizeF(frame.width() / factor, frame.height() / factor));
     }
