@@ -861,8 +861,16 @@ void QLRYeditChapterWC::fade()
 
 void QLRYeditChapterWC::updateStatusBar()
 {
-    if (m_stats)
-        m_stats->updateStatusBar(currentTextView());
+    // A keystroke changes the selection, the text and its statistics: one update for all of
+    // them, when the event loop turns (each title change lays the status bar out again).
+    if (m_statusUpdateQueued)
+        return;
+    m_statusUpdateQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_statusUpdateQueued = false;
+        if (m_stats)
+            m_stats->updateStatusBar(currentTextView());
+    }, Qt::QueuedConnection);
 }
 
 void QLRYeditChapterWC::applyTypingAttributesIfPending()
