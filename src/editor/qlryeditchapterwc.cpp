@@ -234,11 +234,15 @@ QLRYeditChapterWC::~QLRYeditChapterWC()
         m_window->removeEventFilter(this);
         qlry::CommandTarget::setTargetForWidget(m_window, nullptr);
     }
-    // Views let go of their mirrors' documents before the mirrors go.
+    // Views let go of their mirrors' documents before the mirrors go; a window whose close
+    // event is still being delivered goes later, so its pane lets go of its typing rules now.
     if (m_aux)
         tearDownPane(*m_aux);
-    if (m_main.view)
+    if (m_main.view) {
+        delete QLRYtypingRules::forView(m_main.view);
         m_main.view->setMirror(nullptr);
+        m_main.view->setReadOnly(true);
+    }
     if (m_window) {
         if (m_closing)
             m_window->deleteLater();
