@@ -52,6 +52,11 @@ public:
     void refreshDisplayAttributes(TextRange range);
     void refreshDisplayAttributes();
 
+    // How links show in this view alone, merged over the format of every run that carries the
+    // link attribute (underlined and blue, say); an empty format shows them like the rest.
+    void setLinkFormat(const QTextCharFormat &format);
+    QTextCharFormat linkFormat() const { return m_linkFormat; }
+
     // Attributes are in points; the document lays out in pixels of this many per point.
     void setPixelsPerPoint(double pixelsPerPoint);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
@@ -78,6 +83,7 @@ private:
     int m_echoDelta = 0;
     TextStorageEdit m_echo;
     QSet<QString> m_imageNames;
+    QTextCharFormat m_linkFormat;
     std::vector<std::pair<Attributes, QTextCharFormat>> m_formatCache; // most recent first
 };
 
