@@ -52,14 +52,14 @@ public:
     void refreshDisplayAttributes(TextRange range);
     void refreshDisplayAttributes();
 
+    // Attributes are in points; the document lays out in pixels of this many per point.
+    void setPixelsPerPoint(double pixelsPerPoint);
+    double pixelsPerPoint() const { return m_pixelsPerPoint; }
+
     // How links show in this view alone, merged over the format of every run that carries the
     // link attribute (underlined and blue, say); an empty format shows them like the rest.
     void setLinkFormat(const QTextCharFormat &format);
     QTextCharFormat linkFormat() const { return m_linkFormat; }
-
-    // Attributes are in points; the document lays out in pixels of this many per point.
-    void setPixelsPerPoint(double pixelsPerPoint);
-    double pixelsPerPoint() const { return m_pixelsPerPoint; }
 
     void textStorageDidProcessEditing(TextStorage &storage, const TextStorageEdit &edit) override;
     void textStorageWillBeDestroyed(TextStorage &storage) override;
