@@ -414,8 +414,16 @@ bool QLRYannotationController::holdsAnnotation(const QLRYannotation *annotation)
 
 void QLRYannotationController::textStorageDidProcessEditing(qlry::TextStorage &storage, const qlry::TextStorageEdit &edit)
 {
+    if (!(edit.mask & qlry::TextStorage::EditedCharacters))
+        return;
+    // Undo and redo of an edit (a paste, say) may take annotated text away or bring it back;
+    // they are rare enough to build the list anew each time.
+    if (m_undoManager && (m_undoManager->isUndoing() || m_undoManager->isRedoing()) && m_chapter->countOfAnnotations() > 0) {
+        annotationsChanged();
+        return;
+    }
     // Text that arrives with annotations of its own (a paste, a drop) brings them into the list.
-    if (!(edit.mask & qlry::TextStorage::EditedCharacters) || edit.range.length <= 0)
+    if (edit.range.length <= 0)
         return;
     for (const auto &[run, link] : QLRYlinkRuns::linkRunsInRange(storage, edit.range)) {
         const auto annotation = link.as<QLRYannotation>();
