@@ -23,3 +23,6 @@ QLRYprojectWindowFactory QLRYmakeProjectWindowFactory();
 // The item editor the lists open ("Open in new window", a double-click): a QLRYeditItemWC for
 // any item but a chapter; nothing for a chapter.
 QLRYgenericViewController::ItemEditorFactory QLRYmakeItemEditorFactory();
+
+// The chapter editor the lists open: a QLRYeditChapterWC for a chapter; nothing for anything else.
+QLRYgenericViewController::ItemEditorFactory QLRYmakeChapterEditorFactory();

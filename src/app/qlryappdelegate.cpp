@@ -18,6 +18,8 @@
 #include "controls/commandrouter.h"
 #include "controls/qlrydocumentpanels.h"
 
+#include "editor/annotations/qlryannotationsinstaller.h"
+
 #include "document/documentwindowcontroller.h"
 #include "document/filelock.h"
 #include "document/qlrydocumentcontroller.h"
@@ -89,9 +91,11 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     DocumentController::setShared(m_documentController);
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
+    QLRYgenericViewController::setChapterEditorFactory(QLRYmakeChapterEditorFactory());
     QLRYinstallChapterExport();
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
+    QLRYannotationsInstaller::install();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 
@@ -132,6 +136,8 @@ QLRYappDelegate::~QLRYappDelegate()
     ApplicationMenuBar::setInstaller(nullptr);
     QLRYprojectDocument::setProjectWindowControllerFactory(nullptr);
     QLRYgenericViewController::setItemEditorFactory(nullptr);
+    QLRYgenericViewController::setChapterEditorFactory(nullptr);
+    QLRYannotationsInstaller::uninstall();
     if (&DocumentController::shared() == m_documentController.get())
         DocumentController::setShared(nullptr);
     m_writingHistoryWC.reset();

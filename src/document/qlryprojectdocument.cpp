@@ -785,8 +785,8 @@ bool QLRYprojectDocument::writeWithBackupToFileOfTypeSaveOperation(const QString
         presentSaveError(written.error());
         return false;
     }
-    // Undo cannot reach past a save; a failed save keeps the undo actions.
-    undoManager()->removeAllActions();
+    // The history stays: a writer undoes typing from before a save as from after it. The
+    // document is clean until something is done or undone.
     // A save under a new name hands the history over once the document has taken the name.
     if (operation == SaveOperation::Save || operation == SaveOperation::AutoSave)
         keepWritingHistory();

@@ -3,7 +3,7 @@
 #include "projectwindow/qlryfilteringarraycontroller.h"
 #include "projectwindow/qlryitemfieldbinding.h"
 #include "projectwindow/qlryprojectcommands.h"
-#include "projectwindow/qlrytextstatustitles.h"
+#include "controls/qlrytextstatustitles.h"
 
 #include "controls/commandtarget.h"
 #include "controls/qlryspellchecking.h"

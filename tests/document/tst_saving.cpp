@@ -251,20 +251,27 @@ private slots:
         QVERIFY(m_env->alerts->alerts.isEmpty());
     }
 
-    void saveClearsUndo()
+    void saveKeepsUndo()
     {
         auto document = std::make_shared<QLRYprojectDocument>();
         rename(*document, "Errands");
         document->undoManager()->closeEventGroup();
         QVERIFY(document->undoManager()->canUndo());
         QVERIFY(document->saveAs(m_env->path("Undo.quilloryproj")));
-        QVERIFY(!document->undoManager()->canUndo());
         QVERIFY(!document->isDocumentEdited());
-        // The same within one turn of the event loop.
+        QVERIFY(document->undoManager()->canUndo());
+        // Undone past the save, the document differs from its file; redone, it is the file again.
+        document->undoManager()->undo();
+        QVERIFY(document->isDocumentEdited());
+        document->undoManager()->redo();
+        QVERIFY(!document->isDocumentEdited());
+        // The same within one turn of the event loop: the edit is one step before the save.
         rename(*document, "Jobs");
         QVERIFY(document->save());
-        document->undoManager()->closeEventGroup();
-        QVERIFY(!document->undoManager()->canUndo());
+        QVERIFY(!document->isDocumentEdited());
+        document->undoManager()->undo();
+        QCOMPARE(document->objectInCustomObjectsAtIndex(5).as<QLRYcustomObjectContainer>()->displayName(),
+                 QStringLiteral("Errands"));
     }
 
     void untitledSaveFailsWithAReason()

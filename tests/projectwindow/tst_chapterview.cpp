@@ -5,7 +5,7 @@
 #include "projectwindow/qlryitemcolumns.h"
 #include "projectwindow/qlryprojectcommands.h"
 #include "projectwindow/qlryprojectwc.h"
-#include "projectwindow/qlrytextstatustitles.h"
+#include "controls/qlrytextstatustitles.h"
 
 #include "controls/qlrykeynavtableview.h"
 #include "controls/qlrystatusbarbutton.h"

@@ -12,6 +12,8 @@ inline const QString LinkSelection = QStringLiteral("linkSelection");
 inline const QString RemoveAnnotation = QStringLiteral("removeAnnotation");
 // Shows or hides the annotation marks; titled "Hide Annotation Marks" or "Show Annotation Marks".
 inline const QString ToggleAnnotations = QStringLiteral("toggleAnnotations");
+// The toolbar's item for the same: labelled "Hide Notes" or "Show Notes".
+inline const QString ToggleAnnotationsItem = QStringLiteral("toggleAnnotationsItem");
 // Opens or closes the notes drawer; titled "Hide Notes Drawer" or "Show Notes Drawer".
 inline const QString ToggleDrawer = QStringLiteral("toggleDrawer");
 // Shows the link panel for the current pane.

@@ -168,11 +168,9 @@ QLRYannotationController::QLRYannotationController(std::shared_ptr<QLRYchapter> 
 
 QLRYannotationController::~QLRYannotationController()
 {
+    // The panes' mirrors may be gone already: they are not touched here.
     m_listObserver->stopObservingAll();
     stopListeningAll();
-    for (const Pane &pane : m_panes)
-        if (pane.mirror && pane.view)
-            pane.mirror->setLinkFormat(QTextCharFormat());
 }
 
 std::shared_ptr<ZWWordCountingTextStorage> QLRYannotationController::textStorage() const
@@ -447,6 +445,9 @@ bool QLRYannotationController::validateCommand(const QString &id, qlry::CommandS
     else if (id == Commands::ToggleAnnotations)
         state.title = m_visible ? QCoreApplication::translate("Quillory", "Hide Annotation Marks")
                                 : QCoreApplication::translate("Quillory", "Show Annotation Marks");
+    else if (id == Commands::ToggleAnnotationsItem)
+        state.title = m_visible ? QCoreApplication::translate("Quillory", "Hide Notes")
+                                : QCoreApplication::translate("Quillory", "Show Notes");
     else if (id == Commands::ToggleDrawer) {
         state.enabled = m_drawer != nullptr;
         state.title = isDrawerOpen() ? QCoreApplication::translate("Quillory", "Hide Notes Drawer")
@@ -464,7 +465,7 @@ bool QLRYannotationController::performCommand(const QString &id)
         linkSelection();
     else if (id == Commands::RemoveAnnotation)
         removeAnnotation();
-    else if (id == Commands::ToggleAnnotations)
+    else if (id == Commands::ToggleAnnotations || id == Commands::ToggleAnnotationsItem)
         toggleAnnotations();
     else if (id == Commands::ToggleDrawer)
         toggleDrawer();

@@ -2,6 +2,8 @@
 
 #include "editor/annotations/qlryannotatedtextpasteboard.h"
 
+#include "controls/qlrytypingrules.h"
+
 #include "model/textutilities/qlrytextchange.h"
 
 #include "platform/log.h"
@@ -9,26 +11,46 @@
 #include "platform/richtext/textstorage.h"
 #include "platform/richtext/textstoragemirror.h"
 #include "platform/undomanager.h"
+#include "platform/userdefaults.h"
 
 #include <QMimeData>
 
 using qlry::TextRange;
 
-QLRYannotationTextView::QLRYannotationTextView(QWidget *parent) : QTextEdit(parent) {}
+namespace {
 
-QLRYannotationTextView::~QLRYannotationTextView()
+// Pasted quotes follow the typed-quote rule; each converted quote keeps the attributes (the
+// annotation) of the quote it stands for.
+qlry::AttributedString withTypedQuotes(const qlry::AttributedString &pasted, const qlry::TextStorage &text, TextRange range)
 {
-    if (m_mirror && document() == m_mirror->document())
-        setDocument(nullptr);
+    const QString handling = qlry::UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("quoteHandling")).toString();
+    const std::optional<QLRYtypingRules::QuoteTexts> quotes = QLRYtypingRules::quoteTextsForHandling(handling);
+    const QString &characters = pasted.string();
+    if (!quotes || (!characters.contains(QLatin1Char('"')) && !characters.contains(QLatin1Char('\''))))
+        return pasted;
+    std::optional<QChar> preceding;
+    if (range.location > 0)
+        preceding = text.characterAtIndex(range.location - 1);
+    qlry::AttributedString converted;
+    for (int i = 0; i < characters.size(); ++i) {
+        const QChar c = characters.at(i);
+        const QString piece = c == QLatin1Char('"') || c == QLatin1Char('\'')
+                                      ? QLRYtypingRules::convertTypedQuotes(QString(c), preceding, *quotes)
+                                      : QString(c);
+        converted.append(piece, pasted.attributesAtIndex(i));
+        preceding = c;
+    }
+    return converted;
 }
+
+} // namespace
+
+QLRYannotationTextView::QLRYannotationTextView(QWidget *parent) : QTextEdit(parent) {}
 
 void QLRYannotationTextView::setTextStorageMirror(qlry::TextStorageMirror *mirror)
 {
-    if (m_mirror && document() == m_mirror->document())
-        setDocument(nullptr);
     m_mirror = mirror;
-    if (m_mirror)
-        setDocument(m_mirror->document());
+    setDocument(mirror ? mirror->document() : nullptr);
 }
 
 void QLRYannotationTextView::setUndoManager(qlry::UndoManager *undoManager)
@@ -91,9 +113,7 @@ bool QLRYannotationTextView::pasteAnnotatedText(const QMimeData *source)
     }
     const auto text = storage();
     const TextRange range = selectedRange();
-    if (m_shouldChange && !m_shouldChange(range, pasted->string()))
-        return true;
-    const TextRange now = QLRYtextChange::replace(text, range, *pasted, m_undoManager,
+    const TextRange now = QLRYtextChange::replace(text, range, withTypedQuotes(*pasted, *text, range), m_undoManager,
                                                   QCoreApplication::translate("Quillory", "Paste"));
     QTextCursor cursor(document());
     cursor.setPosition(std::min(now.end(), document()->characterCount() - 1));

@@ -5,7 +5,6 @@
 #include <QPointer>
 #include <QTextEdit>
 
-#include <functional>
 #include <memory>
 
 namespace qlry {
@@ -17,25 +16,20 @@ class UndoManager;
 // A pane of chapter text whose clipboard carries the annotations: Copy, Cut and dragging put
 // the selection on the clipboard as annotated text (QLRYannotatedTextPasteboard) beside its
 // plain characters; pasting or dropping annotated text puts its characters and attributes into
-// the chapter as one undo step of the given undo manager, with new annotation objects. Other
-// clipboard contents are pasted as a QTextEdit does.
+// the chapter as one undo step of the given undo manager, with new annotation objects. Straight
+// quotes in it become typographic by "quoteHandling", as typed ones do, each keeping its
+// attributes. Other clipboard contents are pasted as a QTextEdit does.
 class QLRYannotationTextView : public QTextEdit
 {
     Q_OBJECT
 public:
-    // Asked before annotated text replaces the range with the given plain characters; answering
-    // false pastes nothing (the typing rules may have put the text in place themselves).
-    using ShouldChangeText = std::function<bool(qlry::TextRange range, const QString &replacement)>;
-
     explicit QLRYannotationTextView(QWidget *parent = nullptr);
-    ~QLRYannotationTextView() override;
 
     // Shows the mirror's document; the mirror must outlive the view or be given up first
     // (nullptr).
     void setTextStorageMirror(qlry::TextStorageMirror *mirror);
     qlry::TextStorageMirror *textStorageMirror() const { return m_mirror; }
     void setUndoManager(qlry::UndoManager *undoManager);
-    void setShouldChangeText(ShouldChangeText shouldChange) { m_shouldChange = std::move(shouldChange); }
 
     // The chapter text shown now; nothing while the mirror is detached.
     std::shared_ptr<qlry::TextStorage> storage() const;
@@ -55,5 +49,4 @@ private:
 
     qlry::TextStorageMirror *m_mirror = nullptr;
     QPointer<qlry::UndoManager> m_undoManager;
-    ShouldChangeText m_shouldChange;
 };

@@ -20,4 +20,6 @@ list(APPEND EDITOR_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/linkPanel.ui
     ${CMAKE_CURRENT_LIST_DIR}/qlrylinkpanelcontroller.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrylinkpanelcontroller.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlryannotationsinstaller.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlryannotationsinstaller.cpp
 )

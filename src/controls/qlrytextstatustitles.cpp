@@ -1,4 +1,4 @@
-#include "projectwindow/qlrytextstatustitles.h"
+#include "controls/qlrytextstatustitles.h"
 
 #include "model/text/zwwordcountingtextstorage.h"
 

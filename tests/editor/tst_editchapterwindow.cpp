@@ -1,0 +1,403 @@
+// The chapter editor used as a writer uses it: a shown window, keys typed into the focused pane,
+// the window's shortcuts and menu items, Undo through the document's undo manager.
+
+#include "editor/qlrychaptertextview.h"
+#include "editor/qlryeditchapterwc.h"
+
+#include "controls/commandnames.h"
+#include "controls/commandrouter.h"
+#include "controls/qlryconfigurabletoolbar.h"
+#include "controls/qlrystatusbarbutton.h"
+
+#include "document/qlryprojectdocument.h"
+
+#include "model/defaults/qlrydefaults.h"
+#include "model/items/qlrychapter.h"
+#include "model/items/qlrycustomobjectcontainer.h"
+#include "model/text/zwwordcountingtextstorage.h"
+
+#include "platform/alertpresenter.h"
+#include "platform/richtext/textstoragemirror.h"
+#include "platform/undomanager.h"
+#include "platform/userdefaults.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLineEdit>
+#include <QMenu>
+#include <QSplitter>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTextDocument>
+
+using namespace qlry;
+using Cmd = QLRYeditChapterWC::Commands;
+
+namespace {
+
+// The window's Undo and Redo, as the application's document commands give them.
+class UndoTarget : public CommandTarget
+{
+public:
+    explicit UndoTarget(UndoManager *undo) : m_undo(undo) {}
+    bool validateCommand(const QString &id, CommandState &state) override
+    {
+        if (id == Commands::Undo)
+            state.enabled = m_undo->canUndo();
+        else if (id == Commands::Redo)
+            state.enabled = m_undo->canRedo();
+        else
+            return false;
+        return true;
+    }
+    bool performCommand(const QString &id) override
+    {
+        if (id == Commands::Undo)
+            m_undo->undo();
+        else
+            m_undo->redo();
+        return true;
+    }
+
+private:
+    UndoManager *m_undo;
+};
+
+void setDefault(const QString &key, const Value &value)
+{
+    UserDefaultsController::shared()->values()->setValueForKey(value, key);
+}
+
+struct Editor
+{
+    std::shared_ptr<QLRYprojectDocument> document = std::make_shared<QLRYprojectDocument>();
+    std::shared_ptr<QLRYchapter> chapter;
+    std::shared_ptr<QLRYeditChapterWC> editor;
+    UndoTarget undoTarget{document->undoManager()};
+
+    explicit Editor(const QString &text, const QString &name = QStringLiteral("One"))
+    {
+        chapter = std::make_shared<QLRYchapter>();
+        chapter->setValueForKey(Value(name), QStringLiteral("name"));
+        chapter->setText(ZWWordCountingTextStorage::make(AttributedString(text)));
+        auto chapters = document->containerWithDisplayName(QStringLiteral("Chapters"));
+        chapters->insertObjectInObjectsAtIndex(Value(chapter), chapters->countOfObjects());
+        document->undoManager()->removeAllActions();
+        CommandRouter::instance().setFallbackTargets({&undoTarget});
+        editor = QLRYeditChapterWC::editorForChapter(*document, chapter);
+        document->addWindowController(editor);
+        // Undo and Redo as the window's Edit menu has them, following the undo manager as the
+        // application's do.
+        QObject::connect(document->undoManager(), &UndoManager::changed, editor->window(),
+                         [] { CommandRouter::instance().validateAllActions(); });
+        for (const auto &[id, key] : {std::pair{Commands::Undo, QKeySequence::Undo}, std::pair{Commands::Redo, QKeySequence::Redo}}) {
+            auto *action = new QAction(id, editor->window());
+            action->setShortcuts(key);
+            CommandRouter::instance().bindAction(action, id);
+            editor->window()->addAction(action);
+        }
+        editor->window()->resize(1000, 700);
+        editor->showWindow();
+        QVERIFY(QTest::qWaitForWindowExposed(editor->window()));
+        QCoreApplication::processEvents();
+    }
+    ~Editor()
+    {
+        CommandRouter::instance().setFallbackTargets({});
+        if (editor && editor->window())
+            editor->window()->close();
+        document->close();
+    }
+    QWidget *focused() const { return QApplication::focusWidget(); }
+    QString text() const { return chapter->text()->string(); }
+    // The writer's key, then the event loop's turn (which closes the undo group).
+    void key(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        QTest::keyClick(focused(), key, modifiers);
+        QCoreApplication::processEvents();
+        document->undoManager()->closeEventGroup();
+    }
+    void type(const QString &keys)
+    {
+        for (QChar c : keys) {
+            QTest::keyClicks(focused(), QString(c));
+            document->undoManager()->closeEventGroup();
+        }
+        QCoreApplication::processEvents();
+    }
+    QAction *menuItem(const QString &objectName) const
+    {
+        return editor->chapterMenu()->findChild<QAction *>(objectName);
+    }
+    QAction *zoomItem(const QString &title) const
+    {
+        for (QMenu *menu : editor->chapterMenu()->findChildren<QMenu *>())
+            for (QAction *action : menu->actions())
+                if (action->text() == title)
+                    return action;
+        return nullptr;
+    }
+};
+
+} // namespace
+
+class TestEditChapterWindow : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void splitAndUnsplitAreIdempotent_data();
+    void splitAndUnsplitAreIdempotent();
+    void zoomInsets_data();
+    void zoomInsets();
+    void typedQuoteUndoneAndRedone();
+    void highlightsCaseInsensitiveInTheMainPaneAndCleared();
+    void storedSelectionRestoredOnlyWhenItFits_data();
+    void storedSelectionRestoredOnlyWhenItFits();
+    void otherViewsShowEachKeystrokeAtOnce();
+    void savingKeepsTheUndoOfTyping();
+    void statusBarCountsTheSelection();
+    void toolbarConfigurationKeptPerIdentifier();
+
+private:
+    QTemporaryDir m_dir;
+    std::shared_ptr<RecordingAlertPresenter> m_alerts;
+};
+
+void TestEditChapterWindow::initTestCase()
+{
+    qputenv("XDG_CONFIG_HOME", (m_dir.path() + QStringLiteral("/config")).toUtf8());
+    qputenv("XDG_DATA_HOME", (m_dir.path() + QStringLiteral("/data")).toUtf8());
+    m_alerts = std::make_shared<RecordingAlertPresenter>();
+    AlertPresenter::setInstance(m_alerts);
+}
+
+void TestEditChapterWindow::init()
+{
+    static int run = 0;
+    UserDefaults::setStandardPath(m_dir.path() + QStringLiteral("/defaults%1.json").arg(++run));
+    QLRYdefaults::initialize();
+    setDefault(QStringLiteral("autoSaveTimeInterval"), Value(0));
+}
+
+void TestEditChapterWindow::splitAndUnsplitAreIdempotent_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<int>("orientation");
+    QTest::newRow("side by side") << "splitSideBySideItem" << int(Qt::Horizontal);
+    QTest::newRow("one above the other") << "splitAboveItem" << int(Qt::Vertical);
+}
+
+void TestEditChapterWindow::splitAndUnsplitAreIdempotent()
+{
+    QFETCH(QString, item);
+    QFETCH(int, orientation);
+    Editor e(QStringLiteral("The rain in Spain."));
+    const QKeySequence shortcut = e.menuItem(item)->shortcut();
+    QTest::keySequence(e.focused(), shortcut);
+    QCoreApplication::processEvents();
+    QVERIFY(e.editor->isSplit());
+    QCOMPARE(int(e.editor->splitView()->orientation()), orientation);
+    QCOMPARE(e.focused(), e.editor->auxTextView());
+    QSplitter *first = e.editor->splitView();
+    // Asking again, by either split, changes nothing.
+    QTest::keySequence(e.focused(), shortcut);
+    e.editor->performCommandWithArgument(Cmd::Split, QLRYeditChapterWC::QLRYsplitVertically);
+    e.editor->performCommandWithArgument(Cmd::Split, 0);
+    QCOMPARE(e.editor->splitView(), first);
+    QCOMPARE(e.editor->window()->findChildren<QLRYchapterTextView *>().size(), 2);
+    QVERIFY(!e.menuItem(item)->isEnabled());
+    // Each pane wraps at its own width.
+    QVERIFY(e.editor->auxTextView()->document() != e.editor->mainTextView()->document());
+
+    const QKeySequence unsplit = e.menuItem(QStringLiteral("unsplitItem"))->shortcut();
+    QTest::keySequence(e.focused(), unsplit);
+    QCoreApplication::processEvents();
+    QVERIFY(!e.editor->isSplit());
+    QCOMPARE(e.editor->window()->findChildren<QLRYchapterTextView *>().size(), 1);
+    QCOMPARE(e.focused(), e.editor->mainTextView());
+    e.editor->performCommand(Cmd::Unsplit);
+    QVERIFY(!e.editor->isSplit());
+    QVERIFY(e.editor->mainTextView()->isVisible());
+    // The main pane still edits the chapter.
+    e.type(QStringLiteral("X"));
+    QVERIFY(e.text().startsWith(QStringLiteral("X")) || e.text().contains(u'X'));
+}
+
+void TestEditChapterWindow::zoomInsets_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<double>("factor");
+    QTest::addColumn<int>("inset");
+    QTest::newRow("50%") << "50%" << 0.5 << 40;
+    QTest::newRow("100%") << "100%" << 1.0 << 20;
+    QTest::newRow("125%") << "125%" << 1.25 << 16;
+    QTest::newRow("150%") << "150%" << 1.5 << 13;
+    QTest::newRow("200%") << "200%" << 2.0 << 10;
+    QTest::newRow("300%") << "300%" << 3.0 << 6;
+    QTest::newRow("400%") << "400%" << 4.0 << 5;
+}
+
+void TestEditChapterWindow::zoomInsets()
+{
+    QFETCH(QString, title);
+    QFETCH(double, factor);
+    QFETCH(int, inset);
+    Editor e(QStringLiteral("Zoomed text."));
+    e.editor->split(true);
+    e.zoomItem(title)->trigger();
+    QCOMPARE(e.editor->zoomButton()->text(), title);
+    for (QLRYchapterTextView *pane : e.editor->textViews()) {
+        QCOMPARE(pane->zoomFactor(), factor);
+        QCOMPARE(pane->textContainerInset(), inset);
+        const QSize frame = pane->viewport()->size() + QSize(2 * pane->pageMargin(), 0);
+        QCOMPARE(pane->boundsSize(), QSizeF(frame.width() / factor, frame.height() / factor));
+    }
+    // Kept for the next editor.
+    e.editor->window()->close();
+    QCOMPARE(UserDefaults::standard().objectForKey(QStringLiteral("editChapterWindowZoomLevel")).toString(), title);
+    Editor next(QStringLiteral("Next."), QStringLiteral("Two"));
+    QCOMPARE(next.editor->mainTextView()->textContainerInset(), inset);
+}
+
+void TestEditChapterWindow::typedQuoteUndoneAndRedone()
+{
+    setDefault(QStringLiteral("quoteHandling"), Value(QStringLiteral("Fancy")));
+    Editor e(QStringLiteral("He said "));
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    e.type(QStringLiteral("\"no\" and left"));
+    QCOMPARE(e.text(), QStringLiteral("He said “no” and left"));
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QStringLiteral("He said “no” "));
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QStringLiteral("He said "));
+    e.key(Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    QCOMPARE(e.text(), QStringLiteral("He said “no” "));
+    // Typing on after the undo puts the characters where the caret is, nothing lost.
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    e.type(QStringLiteral("'yes'"));
+    QCOMPARE(e.text(), QStringLiteral("He said “no” ‘yes’"));
+    QCOMPARE(e.editor->mainTextView()->toPlainText(), e.text());
+    setDefault(QStringLiteral("quoteHandling"), Value(QStringLiteral("Plain")));
+}
+
+void TestEditChapterWindow::highlightsCaseInsensitiveInTheMainPaneAndCleared()
+{
+    Editor e(QStringLiteral("Rain, rain and RAIN on the drain."));
+    e.editor->split(false);
+    e.key(Qt::Key_F, Qt::ControlModifier);
+    QCOMPARE(e.focused(), e.editor->searchField());
+    e.type(QStringLiteral("rain"));
+    QCOMPARE(e.editor->highlightCount(), 4);
+    const auto selections = e.editor->mainTextView()->extraSelections();
+    QCOMPARE(selections.first().cursor.selectedText(), QStringLiteral("Rain"));
+    QCOMPARE(selections.at(2).cursor.selectedText(), QStringLiteral("RAIN"));
+    QVERIFY(e.editor->auxTextView()->extraSelections().isEmpty());
+    // Nothing of it is in the chapter.
+    QVERIFY(e.chapter->text()->storedAttributesAtIndex(0).value(TextAttribute::BackgroundColor).isNothingOrNull());
+    e.key(Qt::Key_A, Qt::ControlModifier);
+    e.key(Qt::Key_Backspace);
+    QCOMPARE(e.editor->highlightCount(), 0);
+    QVERIFY(e.editor->mainTextView()->extraSelections().isEmpty());
+}
+
+void TestEditChapterWindow::storedSelectionRestoredOnlyWhenItFits_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<int>("start");
+    QTest::addColumn<int>("end");
+    QTest::newRow("beyond the text") << "{500, 10}" << 0 << 0;
+    QTest::newRow("ends past the text") << "{295, 10}" << 0 << 0;
+    QTest::newRow("inside") << "{120, 30}" << 120 << 150;
+    QTest::newRow("up to the end") << "{290, 10}" << 290 << 300;
+    QTest::newRow("not a range") << "{a, b}" << 0 << 0;
+}
+
+void TestEditChapterWindow::storedSelectionRestoredOnlyWhenItFits()
+{
+    QFETCH(QString, stored);
+    QFETCH(int, start);
+    QFETCH(int, end);
+    UserDefaults::standard().setObjectForKey(Value(stored), QStringLiteral("One.selection"));
+    Editor e(QString(300, u'x'));
+    const QTextCursor cursor = e.editor->mainTextView()->textCursor();
+    QCOMPARE(cursor.selectionStart(), start);
+    QCOMPARE(cursor.selectionEnd(), end);
+    // Closing keeps the selection of the pane.
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    e.key(Qt::Key_Left, Qt::ShiftModifier);
+    e.editor->window()->close();
+    QCOMPARE(UserDefaults::standard().objectForKey(QStringLiteral("One.selection")).toString(), QStringLiteral("{299, 1}"));
+}
+
+void TestEditChapterWindow::otherViewsShowEachKeystrokeAtOnce()
+{
+    Editor e(QStringLiteral("Chapter text."));
+    // The list's preview of the same chapter.
+    TextStorageMirror preview(e.chapter->text().get());
+    e.editor->split(true);
+    QCOMPARE(e.focused(), e.editor->auxTextView());
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(e.focused(), Qt::Key_S);
+    QCOMPARE(e.editor->mainTextView()->toPlainText(), QStringLiteral("Chapter text.s"));
+    QCOMPARE(preview.document()->toPlainText(), QStringLiteral("Chapter text.s"));
+    QCOMPARE(e.text(), QStringLiteral("Chapter text.s"));
+    // The status bar follows the pane typed in.
+    auto *chars = e.editor->window()->findChild<QLRYstatusbarButton *>(QStringLiteral("charsButton"));
+    QVERIFY(chars->text().startsWith(QStringLiteral("14 ")));
+    preview.detach();
+}
+
+void TestEditChapterWindow::savingKeepsTheUndoOfTyping()
+{
+    Editor e(QStringLiteral("Begin. "));
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    e.type(QStringLiteral("More words"));
+    QVERIFY(e.document->saveAs(m_dir.path() + QStringLiteral("/kept.quilloryproj")));
+    QVERIFY(!e.document->isDocumentEdited());
+    // Typed after the save, a step of its own: the word typed before is not joined to it.
+    e.type(QStringLiteral("s"));
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QStringLiteral("Begin. More words"));
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QStringLiteral("Begin. More "));
+    QVERIFY(e.document->isDocumentEdited());
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(e.text(), QStringLiteral("Begin. "));
+}
+
+void TestEditChapterWindow::statusBarCountsTheSelection()
+{
+    Editor e(QString(3000, u'a') + QStringLiteral(" two words"));
+    auto button = [&](const char *name) {
+        return e.editor->window()->findChild<QLRYstatusbarButton *>(QString::fromLatin1(name))->text();
+    };
+    QCOMPARE(button("charsButton"), QStringLiteral("3010 Characters"));
+    QCOMPARE(button("wordsButton"), QStringLiteral("3 Words"));
+    QCOMPARE(button("pagesButton"), QStringLiteral("Page 1 of 3"));
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    for (int i = 0; i < 9; ++i)
+        QTest::keyClick(e.focused(), Qt::Key_Left, Qt::ShiftModifier);
+    QCOMPARE(button("charsButton"), QStringLiteral("3010 Characters (9)"));
+    QCOMPARE(button("wordsButton"), QStringLiteral("3 Words (2)"));
+    QCOMPARE(button("pagesButton"), QStringLiteral("Page 3 of 3 (1)"));
+}
+
+void TestEditChapterWindow::toolbarConfigurationKeptPerIdentifier()
+{
+    Editor e(QStringLiteral("Text."));
+    QLRYconfigurableToolBar *bar = e.editor->toolBar();
+    QVERIFY(bar->identifiers().contains(QStringLiteral("searchItem")));
+    bar->setIdentifiers({QStringLiteral("saveItem"), QLRYconfigurableToolBar::FlexibleSpace, QStringLiteral("searchItem")});
+    Editor other(QStringLiteral("Other."), QStringLiteral("Two"));
+    QCOMPARE(other.editor->toolBar()->identifiers(),
+             (QStringList{QStringLiteral("saveItem"), QLRYconfigurableToolBar::FlexibleSpace, QStringLiteral("searchItem")}));
+    QVERIFY(!other.editor->highlighterPopup());
+    QVERIFY(other.editor->searchField());
+}
+
+QTEST_MAIN(TestEditChapterWindow)
+#include "tst_editchapterwindow.moc"
