@@ -189,7 +189,10 @@ void QLRYannotationController::addPane(QTextEdit *view, qlry::TextStorageMirror 
     clicks->setShowsPointingHand(m_visible);
     connect(clicks, &QLRYlinkClicks::linkClicked, this, [this](const Value &link) { linkClicked(link); });
     connect(view, &QTextEdit::selectionChanged, this, [this] { emit validationNeeded(); });
-    connect(view, &QObject::destroyed, this, [this, view] { removePane(view); });
+    // A pane going away may outlive its mirror (the window is deleted later): forget it only.
+    connect(view, &QObject::destroyed, this, [this](QObject *gone) {
+        std::erase_if(m_panes, [gone](const Pane &p) { return !p.view || p.view == gone; });
+    });
 }
 
 void QLRYannotationController::removePane(QTextEdit *view)
