@@ -40,7 +40,7 @@ void QLRYchapterTextView::setZoomFactor(double factor)
         return;
     m_zoom = factor;
     if (m_mirror)
-        m_mirror->setPixelsPerPoint(qlry::textformat::ScreenPixelsPerPoint * factor);
+        m_mirror->setPixelsPerPoint(qlry::textformat::ScreenPixelsPerPoint * factor, factor);
     // The inset is in the pane's units; on screen it is that many times the factor.
     const double margin = textContainerInset() * factor;
     if (document() && document()->documentMargin() != margin)

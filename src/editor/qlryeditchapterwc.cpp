@@ -37,6 +37,7 @@
 #include "platform/userdefaults.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
@@ -484,6 +485,13 @@ void QLRYeditChapterWC::showWindow()
 {
     if (!m_window)
         return;
+    if (!m_placed) {
+        // Without a frame of its own, the first time over the window it was opened from.
+        m_placed = true;
+        QWidget *from = QApplication::activeWindow();
+        if (from && from != m_window)
+            m_window->move(from->geometry().center() - QPoint(m_window->width() / 2, m_window->height() / 2));
+    }
     m_window->show();
     m_window->raise();
     m_window->activateWindow();
@@ -592,6 +600,7 @@ void QLRYeditChapterWC::restoreFrame()
             qlry::UserDefaults::standard().objectForKey(QStringLiteral("NSWindow Frame ") + windowFrameAutosaveName()).toString());
     if (!frame)
         return;
+    m_placed = true;
     m_window->resize(frame->size());
     // A frame left on a screen that is no longer there keeps its size but not its place.
     for (const QScreen *screen : QGuiApplication::screens())

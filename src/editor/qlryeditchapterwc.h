@@ -223,4 +223,5 @@ private:
     bool m_applyingTypingAttributes = false;
     std::vector<qlry::NotificationToken> m_tokens;
     bool m_closing = false;
+    bool m_placed = false;
 };

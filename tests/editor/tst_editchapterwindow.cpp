@@ -22,6 +22,7 @@
 #include "platform/userdefaults.h"
 
 #include <QAction>
+#include <QComboBox>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -29,6 +30,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
+
+#include <cmath>
 
 using namespace qlry;
 using Cmd = QLRYeditChapterWC::Commands;
@@ -160,6 +163,10 @@ private slots:
     void savingKeepsTheUndoOfTyping();
     void statusBarCountsTheSelection();
     void toolbarConfigurationKeptPerIdentifier();
+    void highlighterFollowsAndMarksTheSelection();
+    void emptyChapterTypesInTheDefaultFontAndStyle();
+    void fadeTogglesTheWindow();
+    void oneEditorPerChapterAmongTheDocumentsWindows();
 
 private:
     QTemporaryDir m_dir;
@@ -252,6 +259,9 @@ void TestEditChapterWindow::zoomInsets()
     for (QLRYchapterTextView *pane : e.editor->textViews()) {
         QCOMPARE(pane->zoomFactor(), factor);
         QCOMPARE(pane->textContainerInset(), inset);
+        // The text is drawn larger as well, not only laid out wider.
+        QCOMPARE(pane->mirror()->textScale(), factor);
+        QCOMPARE(pane->document()->documentMargin(), inset * factor);
         const QSize frame = pane->viewport()->size() + QSize(2 * pane->pageMargin(), 0);
         QCOMPARE(pane->boundsSize(), QSizeF(frame.width() / factor, frame.height() / factor));
     }
@@ -397,6 +407,76 @@ void TestEditChapterWindow::toolbarConfigurationKeptPerIdentifier()
              (QStringList{QStringLiteral("saveItem"), QLRYconfigurableToolBar::FlexibleSpace, QStringLiteral("searchItem")}));
     QVERIFY(!other.editor->highlighterPopup());
     QVERIFY(other.editor->searchField());
+}
+
+void TestEditChapterWindow::highlighterFollowsAndMarksTheSelection()
+{
+    AttributedString content(QStringLiteral("plain marked plain"));
+    content.addAttribute(QLRYtextStatusAttribute, Value(QStringLiteral("Revised")), TextRange{6, 6});
+    Editor e{QString()};
+    e.chapter->text()->setAttributedString(content);
+    QComboBox *popup = e.editor->highlighterPopup();
+    QVERIFY(popup);
+    QVERIFY(!popup->isEnabled());
+    QVERIFY(popup->findData(QStringLiteral("Revised")) > 0);
+    QVERIFY(!popup->itemIcon(popup->findData(QStringLiteral("Revised"))).isNull());
+    e.key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 7; ++i)
+        QTest::keyClick(e.focused(), Qt::Key_Right);
+    QTest::keyClick(e.focused(), Qt::Key_Right, Qt::ShiftModifier);
+    QVERIFY(popup->isEnabled());
+    QCOMPARE(popup->currentData().toString(), QStringLiteral("Revised"));
+    e.key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(e.focused(), Qt::Key_Right, Qt::ShiftModifier);
+    QCOMPARE(popup->currentData().toString(), QStringLiteral("No Value"));
+    // Choosing a status marks the selection, as one undo step.
+    const int first = popup->findData(QStringLiteral("First Draft"));
+    QVERIFY(first > 0);
+    popup->setCurrentIndex(first);
+    emit popup->activated(first);
+    QCOMPARE(e.chapter->text()->storedAttributeAtIndex(QLRYtextStatusAttribute, 1).toString(), QStringLiteral("First Draft"));
+    e.key(Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(e.chapter->text()->storedAttributeAtIndex(QLRYtextStatusAttribute, 1).isNothingOrNull());
+}
+
+void TestEditChapterWindow::emptyChapterTypesInTheDefaultFontAndStyle()
+{
+    Editor e{QString()};
+    e.type(QStringLiteral("First"));
+    const Attributes stored = e.chapter->text()->storedAttributesAtIndex(0);
+    QCOMPARE(stored.value(TextAttribute::ParagraphStyle).toParagraphStyle().firstLineHeadIndent, 28.0);
+    QCOMPARE(stored.value(TextAttribute::ParagraphStyle).toParagraphStyle().paragraphSpacing, 12.0);
+    QVERIFY(stored.value(TextAttribute::Font).kind() == Value::Kind::Font);
+    QCOMPARE(e.text(), QStringLiteral("First"));
+}
+
+void TestEditChapterWindow::fadeTogglesTheWindow()
+{
+    setDefault(QStringLiteral("fadeTransparency"), Value(0.0));
+    Editor e(QStringLiteral("Faded."));
+    const QKeySequence fade(Qt::CTRL | Qt::ALT | Qt::Key_F);
+    // Windows keep their opacity in 256 steps.
+    auto opacity = [&] { return std::round(e.editor->window()->windowOpacity() * 100) / 100; };
+    QTest::keySequence(e.focused(), fade);
+    QCOMPARE(opacity(), 0.5);
+    QTest::keySequence(e.focused(), fade);
+    QCOMPARE(opacity(), 1.0);
+    setDefault(QStringLiteral("fadeTransparency"), Value(0.8));
+    QTest::keySequence(e.focused(), fade);
+    QCOMPARE(opacity(), 0.8);
+}
+
+void TestEditChapterWindow::oneEditorPerChapterAmongTheDocumentsWindows()
+{
+    Editor e(QStringLiteral("Once."));
+    QVERIFY(e.document->editorWindowIsOpenForChapter(e.chapter));
+    QCOMPARE(e.editor->window()->windowTitle(), QStringLiteral("One - ") + e.document->displayName());
+    e.chapter->setValueForKey(Value(QStringLiteral("Renamed")), QStringLiteral("name"));
+    QVERIFY(e.editor->window()->windowTitle().startsWith(QStringLiteral("Renamed - ")));
+    e.editor->window()->close();
+    QCoreApplication::processEvents();
+    QVERIFY(!e.document->editorWindowIsOpenForChapter(e.chapter));
 }
 
 QTEST_MAIN(TestEditChapterWindow)

@@ -6,6 +6,7 @@
 #include "platform/richtext/textstorage.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QFont>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -99,11 +100,17 @@ void TextStorageMirror::textStorageWillBeDestroyed(TextStorage &storage)
     }
 }
 
-void TextStorageMirror::setPixelsPerPoint(double pixelsPerPoint)
+void TextStorageMirror::setPixelsPerPoint(double pixelsPerPoint, double textScale)
 {
-    if (pixelsPerPoint <= 0 || pixelsPerPoint == m_pixelsPerPoint)
+    if (pixelsPerPoint <= 0 || textScale <= 0 || (pixelsPerPoint == m_pixelsPerPoint && textScale == m_textScale))
         return;
     m_pixelsPerPoint = pixelsPerPoint;
+    if (textScale != m_textScale) {
+        QFont font = m_document->defaultFont();
+        font.setPointSizeF(font.pointSizeF() / m_textScale * textScale);
+        m_document->setDefaultFont(font);
+        m_textScale = textScale;
+    }
     m_formatCache.clear();
     refreshDisplayAttributes();
 }
@@ -137,6 +144,8 @@ void TextStorageMirror::setLinkFormat(const QTextCharFormat &format)
 QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
+    if (m_textScale != 1.0 && f.hasProperty(QTextFormat::FontPointSize))
+        f.setFontPointSize(f.fontPointSize() * m_textScale);
     if (f.isAnchor() && !m_linkFormat.properties().isEmpty())
         f.merge(m_linkFormat);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();

@@ -68,9 +68,12 @@ public:
     void setTypingDelegate(TypingDelegate *delegate) { m_typingDelegate = delegate; }
     TypingDelegate *typingDelegate() const { return m_typingDelegate; }
 
-    // Attributes are in points; the document lays out in pixels of this many per point.
-    void setPixelsPerPoint(double pixelsPerPoint);
+    // Attributes are in points; the document lays out in pixels of this many per point. A
+    // text scale draws the fonts that many times their size too (a view's zoom: with both
+    // scaled, the text looks the same, only larger).
+    void setPixelsPerPoint(double pixelsPerPoint, double textScale = 1.0);
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
+    double textScale() const { return m_textScale; }
 
     // How links show in this view alone, merged over the format of every run that carries the
     // link attribute (underlined and blue, say); an empty format shows them like the rest.
@@ -94,6 +97,7 @@ private:
     TextStorage *m_storage = nullptr;
     TypingDelegate *m_typingDelegate = nullptr;
     double m_pixelsPerPoint = textformat::ScreenPixelsPerPoint;
+    double m_textScale = 1.0;
     bool m_applying = false; // our own changes to the document, not to be sent back
     // Edits forwarded from this document, until the storage reports them back.
     int m_echoCount = 0;
