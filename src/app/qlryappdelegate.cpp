@@ -18,6 +18,8 @@
 #include "controls/commandrouter.h"
 #include "controls/qlrydocumentpanels.h"
 
+#include "editor/annotations/qlryannotationsinstaller.h"
+
 #include "document/documentwindowcontroller.h"
 #include "document/filelock.h"
 #include "document/qlrydocumentcontroller.h"
@@ -93,6 +95,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYinstallChapterExport();
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
+    QLRYannotationsInstaller::install();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 
@@ -134,6 +137,7 @@ QLRYappDelegate::~QLRYappDelegate()
     QLRYprojectDocument::setProjectWindowControllerFactory(nullptr);
     QLRYgenericViewController::setItemEditorFactory(nullptr);
     QLRYgenericViewController::setChapterEditorFactory(nullptr);
+    QLRYannotationsInstaller::uninstall();
     if (&DocumentController::shared() == m_documentController.get())
         DocumentController::setShared(nullptr);
     m_writingHistoryWC.reset();

@@ -91,7 +91,11 @@ bool QLRYclickableURLField::isAllowedScheme(const QString &scheme)
 
 QUrl QLRYclickableURLField::openableUrl() const
 {
-    QUrl address = url();
+    return openableUrlFor(url());
+}
+
+QUrl QLRYclickableURLField::openableUrlFor(QUrl address)
+{
     if (!address.isValid() || !isAllowedScheme(address.scheme()))
         return QUrl();
     if (address.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0) {
@@ -116,7 +120,12 @@ QUrl QLRYclickableURLField::openableUrl() const
 
 bool QLRYclickableURLField::openUrl()
 {
-    const QUrl address = openableUrl();
+    return openAddress(url());
+}
+
+bool QLRYclickableURLField::openAddress(const QUrl &url)
+{
+    const QUrl address = openableUrlFor(url);
     if (!address.isValid())
         return false;
     return urlOpener() ? urlOpener()(address) : QDesktopServices::openUrl(address);

@@ -40,6 +40,10 @@ public:
     bool openUrl();
 
     static bool isAllowedScheme(const QString &scheme);
+    // The same rule for any address (a link in a text): the address that may be opened, or an
+    // invalid URL; and opening it through the field's opener.
+    static QUrl openableUrlFor(QUrl address);
+    static bool openAddress(const QUrl &address);
     static void setUrlOpener(UrlOpener opener);
 
 signals:

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-QLRYchapterTextView::QLRYchapterTextView(QWidget *parent) : QTextEdit(parent)
+QLRYchapterTextView::QLRYchapterTextView(QWidget *parent) : QLRYannotationTextView(parent)
 {
     // The mirror takes characters, not formatting, from its document: pasted text is plain.
     setAcceptRichText(false);
@@ -29,7 +29,7 @@ QLRYchapterTextView::QLRYchapterTextView(QWidget *parent) : QTextEdit(parent)
 void QLRYchapterTextView::setMirror(qlry::TextStorageMirror *mirror)
 {
     m_mirror = mirror;
-    setDocument(mirror ? mirror->document() : nullptr);
+    setTextStorageMirror(mirror);
     if (mirror)
         setZoomFactor(m_zoom);
 }
@@ -75,5 +75,5 @@ void QLRYchapterTextView::updatePageMargins()
 void QLRYchapterTextView::resizeEvent(QResizeEvent *event)
 {
     updatePageMargins();
-    QTextEdit::resizeEvent(event);
+    QLRYannotationTextView::resizeEvent(event);
 }

@@ -1,13 +1,13 @@
 #pragma once
 
-#include <QTextEdit>
+#include "editor/annotations/qlryannotationtextview.h"
 
 namespace qlry {
 class TextStorageMirror;
 }
 
 // One pane of a chapter editor: a text view of the chapter through a mirror of its own, so it
-// wraps at its own width and zooms on its own.
+// wraps at its own width and zooms on its own; its clipboard carries the annotations.
 //
 // Zoom scales the pane's drawing by a factor f: what the pane shows is its bounds, its size
 // divided by f, with a text inset of the whole part of 20 ÷ f points on every side (at 200%
@@ -16,7 +16,7 @@ class TextStorageMirror;
 //
 // A comfortable line length: when the pane is wider than a page, the page (the text with its
 // inset) is centred and the rest shown as margins beside it.
-class QLRYchapterTextView : public QTextEdit
+class QLRYchapterTextView : public QLRYannotationTextView
 {
     Q_OBJECT
 public:

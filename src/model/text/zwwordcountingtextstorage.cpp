@@ -217,8 +217,13 @@ Attributes ZWWordCountingTextStorage::attributesAtIndex(int index, TextRange *ef
     // The mark is read before a run without a font is reduced to the default font: a marked
     // passage shows its status's colour whether or not its runs carry a font.
     const QString status = attrs.value(QLRYtextStatusAttribute).toString();
-    if (!attrs.contains(TextAttribute::Font))
+    // Its link stays: an annotation or web link in such a run must still show and be clickable.
+    if (!attrs.contains(TextAttribute::Font)) {
+        const Value link = attrs.value(TextAttribute::Link);
         attrs = Attributes{{TextAttribute::Font, Value(defaultFont())}};
+        if (link.isSomething())
+            attrs.insert(TextAttribute::Link, link);
+    }
     if (!status.isEmpty() && statusColorLookup()) {
         const QColor color = statusColorLookup()(status);
         if (color.isValid())

@@ -132,11 +132,22 @@ QTextCharFormat TextStorageMirror::displayFormat(const Attributes &attributes)
     return f;
 }
 
+void TextStorageMirror::setLinkFormat(const QTextCharFormat &format)
+{
+    if (format == m_linkFormat)
+        return;
+    m_linkFormat = format;
+    m_formatCache.clear();
+    refreshDisplayAttributes();
+}
+
 QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
     if (m_textScale != 1.0 && f.hasProperty(QTextFormat::FontPointSize))
         f.setFontPointSize(f.fontPointSize() * m_textScale);
+    if (f.isAnchor() && !m_linkFormat.properties().isEmpty())
+        f.merge(m_linkFormat);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();
     if (!attachment)
         return f;

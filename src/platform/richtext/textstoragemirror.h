@@ -75,6 +75,11 @@ public:
     double pixelsPerPoint() const { return m_pixelsPerPoint; }
     double textScale() const { return m_textScale; }
 
+    // How links show in this view alone, merged over the format of every run that carries the
+    // link attribute (underlined and blue, say); an empty format shows them like the rest.
+    void setLinkFormat(const QTextCharFormat &format);
+    QTextCharFormat linkFormat() const { return m_linkFormat; }
+
     void textStorageDidProcessEditing(TextStorage &storage, const TextStorageEdit &edit) override;
     void textStorageWillBeDestroyed(TextStorage &storage) override;
 
@@ -99,6 +104,7 @@ private:
     int m_echoDelta = 0;
     TextStorageEdit m_echo;
     QSet<QString> m_imageNames;
+    QTextCharFormat m_linkFormat;
     std::vector<std::pair<Attributes, QTextCharFormat>> m_formatCache; // most recent first
 };
 

@@ -306,9 +306,11 @@ private slots:
         text.append(QStringLiteral("gone"),
                     {{TextAttribute::Font, Value(helvetica)}, {QLRYtextStatusAttribute, QStringLiteral("Removed")}});
         text.append(QStringLiteral(" marked"), {{QLRYtextStatusAttribute, QStringLiteral("Draft")}});
+        text.append(QStringLiteral(" linked"), {{TextAttribute::Link, Value(QUrl(QStringLiteral("https://example.org")))},
+                                                {TextAttribute::Underline, Value(1)}});
         ZWWordCountingTextStorage storage(text);
 
-        // No font: only the default font is reported, the run's other attributes are not.
+        // No font: only the default font is reported (and a link), the run's other attributes are not.
         TextRange r;
         QCOMPARE(storage.attributesAtIndex(2, &r),
                  (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})}}));
@@ -322,6 +324,10 @@ private slots:
         QCOMPARE(storage.attributesAtIndex(20),
                  (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})},
                              {TextAttribute::BackgroundColor, Value(QColor(Qt::yellow))}}));
+        // A link stays, so that it still shows and can be clicked.
+        QCOMPARE(storage.attributesAtIndex(28),
+                 (Attributes{{TextAttribute::Font, Value(Font{QStringLiteral("Georgia"), 0})},
+                             {TextAttribute::Link, Value(QUrl(QStringLiteral("https://example.org")))}}));
         QVERIFY(storage.attributesAtIndex(storage.length()).isEmpty());
         QCOMPARE(storage.attributedString(), text);
 
