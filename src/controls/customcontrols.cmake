@@ -1,8 +1,8 @@
 # The custom controls: images by name (the kind icons of resources/icons), the status-bar
 # button, the keyboard-navigating table and the see-through list, the gradient selection, the
 # colour pop-up, the menu button, the background views, the split-view layout store, the
-# clickable address field, the clickable progress bar, the stored text selections and spell
-# checking in text views.
+# clickable address field, the clickable progress bar, the stored text selections, spell
+# checking in text views and the typing rules of chapter text views.
 target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryimages.cpp
@@ -36,6 +36,8 @@ target_sources(controls PRIVATE
     ${CMAKE_CURRENT_LIST_DIR}/qlryprojectwords.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.h
     ${CMAKE_CURRENT_LIST_DIR}/qlryspellchecking.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytypingrules.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytypingrules.cpp
 )
 target_link_libraries(controls PUBLIC platform_spell)
 file(GLOB controls_icon_files LIST_DIRECTORIES false ${PROJECT_SOURCE_DIR}/resources/icons/*.png)

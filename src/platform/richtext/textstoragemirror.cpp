@@ -347,12 +347,27 @@ void TextStorageMirror::contentsChanged(int position, int removed, int added)
            && before[oldLength - 1 - tail] == after[newLength - 1 - tail])
         ++tail;
     const TextRange replaced{start + head, oldLength - head - tail};
-    const QString inserted = after.mid(head, newLength - head - tail);
+    QString inserted = after.mid(head, newLength - head - tail);
     if (replaced.length == 0 && inserted.isEmpty()) {
         // Formats only, or a line break typed over one: the blocks Qt rebuilt must still show
         // the storage's paragraph styles and know their line breaks.
         applyBlockFormats(TextRange{start, newLength});
         return;
+    }
+    if (m_typingDelegate) {
+        const QString stored = m_typingDelegate->willStoreTyping(*m_storage, replaced, inserted);
+        if (stored != inserted) {
+            // The document shows what the storage gets; cursors after the typed text (the
+            // view's caret) move behind the stored one.
+            m_applying = true;
+            QTextCursor cursor(m_document.get());
+            cursor.setPosition(replaced.location);
+            cursor.setPosition(replaced.location + int(inserted.size()), QTextCursor::KeepAnchor);
+            cursor.insertText(stored);
+            m_applying = false;
+            newLength += int(stored.size()) - int(inserted.size());
+            inserted = stored;
+        }
     }
     m_echo = {TextStorage::EditedCharacters, TextRange{replaced.location, int(inserted.size())},
               int(inserted.size()) - replaced.length};
@@ -364,6 +379,8 @@ void TextStorageMirror::contentsChanged(int position, int removed, int added)
     // storage's report only covers what it changed.
     if (m_storage == storage)
         applyBlockFormats(TextRange{start, newLength});
+    if (m_typingDelegate && m_storage == storage)
+        m_typingDelegate->didStoreTyping(*storage, replaced, inserted);
 }
 
 } // namespace qlry

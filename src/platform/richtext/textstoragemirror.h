@@ -34,6 +34,18 @@ class TextStorage;
 class TextStorageMirror : public TextStorageListener
 {
 public:
+    // Sees each edit typed into the document (typing, deleting, pasting, dropping: anything
+    // not coming from the storage) around the moment it goes to the storage. The storage still
+    // holds the old characters in willStoreTyping, which answers the text to store in place of
+    // the typed one (typed quotes made typographic, say); the document then shows that text.
+    class TypingDelegate
+    {
+    public:
+        virtual ~TypingDelegate() = default;
+        virtual QString willStoreTyping(TextStorage &storage, TextRange replaced, const QString &typed) = 0;
+        virtual void didStoreTyping(TextStorage &storage, TextRange replaced, const QString &stored) = 0;
+    };
+
     TextStorageMirror();
     explicit TextStorageMirror(TextStorage *storage);
     ~TextStorageMirror() override;
@@ -51,6 +63,10 @@ public:
     // say) without touching the characters.
     void refreshDisplayAttributes(TextRange range);
     void refreshDisplayAttributes();
+
+    // One delegate at a time; nothing stops it (it must outlive its registration).
+    void setTypingDelegate(TypingDelegate *delegate) { m_typingDelegate = delegate; }
+    TypingDelegate *typingDelegate() const { return m_typingDelegate; }
 
     // Attributes are in points; the document lays out in pixels of this many per point.
     void setPixelsPerPoint(double pixelsPerPoint);
@@ -71,6 +87,7 @@ private:
 
     std::unique_ptr<QTextDocument> m_document;
     TextStorage *m_storage = nullptr;
+    TypingDelegate *m_typingDelegate = nullptr;
     double m_pixelsPerPoint = textformat::ScreenPixelsPerPoint;
     bool m_applying = false; // our own changes to the document, not to be sent back
     // Edits forwarded from this document, until the storage reports them back.
