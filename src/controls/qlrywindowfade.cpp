@@ -19,6 +19,13 @@ void bringToFront(QWidget *window)
     window->activateWindow();
 }
 
+// Only when needed: a platform without window opacity warns at every setting.
+void setOpaque(QWidget *window)
+{
+    if (window->windowOpacity() != 1.0)
+        window->setWindowOpacity(1.0);
+}
+
 } // namespace
 
 void QLRYwindowFade::setMode(Mode mode)
@@ -86,7 +93,7 @@ void QLRYwindowFade::fadeIn(QWidget *window, double seconds, std::function<void(
         return;
     stop(window);
     if (!isStepped() || seconds <= 0) {
-        window->setWindowOpacity(1.0);
+        setOpaque(window);
         bringToFront(window);
         if (done)
             done();
@@ -104,7 +111,7 @@ void QLRYwindowFade::fadeOut(QWidget *window, double seconds, std::function<void
     stop(window);
     if (!isStepped() || seconds <= 0) {
         window->hide();
-        window->setWindowOpacity(1.0);
+        setOpaque(window);
         if (done)
             done();
         return;
@@ -144,7 +151,7 @@ void QLRYwindowFade::finish()
     if (window) {
         if (m_direction == Direction::Out)
             window->hide();
-        window->setWindowOpacity(1.0);
+        setOpaque(window);
     }
     if (done)
         done();

@@ -125,9 +125,19 @@ QTextCharFormat TextStorageMirror::displayFormat(const Attributes &attributes)
     return f;
 }
 
+void TextStorageMirror::setDisplayFormatAdjuster(DisplayFormatAdjuster adjuster)
+{
+    m_adjuster = std::move(adjuster);
+    m_formatCache.clear();
+    if (m_storage)
+        refreshDisplayAttributes();
+}
+
 QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
+    if (m_adjuster)
+        m_adjuster(f);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();
     if (!attachment)
         return f;
