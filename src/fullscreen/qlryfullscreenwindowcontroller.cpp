@@ -83,6 +83,8 @@ QLRYfullScreenWindowController::QLRYfullScreenWindowController(QLRYprojectDocume
     m_ui->setupUi(m_window);
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setObjectName(QStringLiteral("fullScreenWindow"));
+    if (m_chapter && m_chapter->name().isString())
+        m_window->setWindowTitle(m_chapter->name().toString());
     m_textView = new QLRYfullScreenTextView(m_ui->contentView);
     m_textView->setObjectName(QStringLiteral("fullScreenTextView"));
     // Characters, not formatting, go from the view to the storage: pasted text comes plain.
@@ -262,7 +264,6 @@ void QLRYfullScreenWindowController::showWindow()
     m_window->ensurePolished();
     if (QLayout *layout = m_ui->contentView->layout())
         layout->activate();
-    m_window->setAttribute(Qt::WA_DontShowOnScreen, false);
     // Laid out at the screen's size before the first paint, so that the text does not flow twice.
     if (screen)
         m_window->resize(screen->geometry().size());
@@ -388,6 +389,15 @@ bool QLRYfullScreenWindowController::eventFilter(QObject *watched, QEvent *event
     case QEvent::Resize:
         if (watched == m_ui->contentView && m_setUp)
             applyLayout();
+        break;
+    case QEvent::Close:
+        // Closed from outside (the window manager): the stay ends as with Escape, never with
+        // the window gone and full screen still taken.
+        if (watched == m_window && !m_ended) {
+            event->ignore();
+            leave();
+            return true;
+        }
         break;
     case QEvent::KeyPress:
         // The status line is for a glance between sentences, not while typing.

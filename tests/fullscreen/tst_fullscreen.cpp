@@ -400,6 +400,21 @@ private slots:
         QVERIFY(!handedBack);
     }
 
+    // Closed by the window manager: the stay ends as with Escape, and a new one can begin.
+    void closingTheWindowLeaves()
+    {
+        Project p;
+        auto chapter = p.chapter(QStringLiteral("One"), QStringLiteral("Text"));
+        std::optional<TextRange> handedBack;
+        QVERIFY(QLRYfullScreenController::openForChapter(p.document.get(), chapter, TextRange{2, 1},
+                                                         [&](TextRange r) { handedBack = r; }));
+        QVERIFY(QTest::qWaitForWindowExposed(active()->window()));
+        active()->window()->close();
+        QVERIFY(!QLRYfullScreenController::isActive());
+        QCOMPARE(handedBack, std::optional<TextRange>(TextRange{2, 1}));
+        QVERIFY(QLRYfullScreenController::openForChapter(p.document.get(), chapter, TextRange{0, 0}, {}));
+    }
+
 private:
     std::unique_ptr<TestEnvironment> m_environment;
 };
