@@ -26,7 +26,8 @@ bool hasLink(const TextStorage &storage, TextRange range)
     const int end = std::min(range.end(), storage.length());
     for (int i = std::max(range.location, 0); i < end;) {
         TextRange run;
-        if (!storage.storedAttributeAtIndex(TextAttribute::Link, i, &run).isNothingOrNull())
+        // Limited to the range: the longest run of no link spans the whole chapter.
+        if (!storage.storedAttributeAtIndex(TextAttribute::Link, i, &run, TextRange{i, end - i}).isNothingOrNull())
             return true;
         i = std::max(run.end(), i + 1);
     }

@@ -32,6 +32,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
+#include <QScrollBar>
 #include <QTextDocument>
 #include <QTextFrame>
 #include <QWindow>
@@ -112,6 +113,7 @@ QLRYfullScreenWindowController::QLRYfullScreenWindowController(QLRYprojectDocume
     m_window->installEventFilter(this);
     m_ui->contentView->installEventFilter(this);
     m_textView->installEventFilter(this);
+    m_textView->viewport()->installEventFilter(this);
     if (m_document)
         connect(m_document, &qlry::Document::didRevert, this, [this] { closeWindow(); });
 }
@@ -190,11 +192,16 @@ void QLRYfullScreenWindowController::applyColors()
         palette.setColor(role, foreground);
     m_window->setPalette(palette);
     m_textView->setPalette(palette);
-    QColor quiet = foreground;
-    quiet.setAlphaF(0.55);
+    // Quiet: the text colour halfway to the background, on a band of the background over the
+    // text beneath.
+    const QColor quiet = QColor::fromRgbF((foreground.redF() + background.redF()) / 2,
+                                          (foreground.greenF() + background.greenF()) / 2,
+                                          (foreground.blueF() + background.blueF()) / 2);
     QPalette linePalette = palette;
     linePalette.setColor(QPalette::WindowText, quiet);
+    linePalette.setColor(QPalette::Window, background);
     m_statusLine->setPalette(linePalette);
+    m_statusLine->setAutoFillBackground(true);
 }
 
 void QLRYfullScreenWindowController::applyLayout()
@@ -234,10 +241,22 @@ void QLRYfullScreenWindowController::synchronizeSelection()
     c.setPosition(range.location);
     c.setPosition(range.end(), QTextCursor::KeepAnchor);
     m_textView->setTextCursor(c);
-    if (m_settings.typewriterScrolling)
+    m_revealPending = true;
+    revealSelection();
+}
+
+void QLRYfullScreenWindowController::revealSelection()
+{
+    if (m_settings.typewriterScrolling) {
         m_textView->centerCursor();
-    else
-        m_textView->ensureCursorVisible();
+        return;
+    }
+    // The caret a third down the screen, with what leads up to it above; near the start the
+    // text starts at the top.
+    QScrollBar *bar = m_textView->verticalScrollBar();
+    const int caret = m_textView->cursorRect().center().y() + bar->value();
+    const int height = m_textView->viewport()->height();
+    bar->setValue(caret < height * 2 / 3 ? 0 : caret - height / 3);
 }
 
 void QLRYfullScreenWindowController::showWindow()
@@ -387,8 +406,17 @@ bool QLRYfullScreenWindowController::eventFilter(QObject *watched, QEvent *event
             applyLayout();
         break;
     case QEvent::Resize:
-        if (watched == m_ui->contentView && m_setUp)
+        // The window manager gives the window the screen some time after it was shown: until
+        // the writer does something, the selection is brought into view at the final size.
+        if (watched == m_ui->contentView && m_setUp) {
             applyLayout();
+            if (m_revealPending)
+                revealSelection();
+        }
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::Wheel:
+        m_revealPending = false;
         break;
     case QEvent::Close:
         // Closed from outside (the window manager): the stay ends as with Escape, never with
@@ -401,8 +429,10 @@ bool QLRYfullScreenWindowController::eventFilter(QObject *watched, QEvent *event
         break;
     case QEvent::KeyPress:
         // The status line is for a glance between sentences, not while typing.
-        if (watched == m_textView)
+        if (watched == m_textView) {
             m_statusLine->hide();
+            m_revealPending = false;
+        }
         break;
     default:
         break;

@@ -109,6 +109,7 @@ private:
     void applyColors();
     void applyLayout();
     void synchronizeSelection();
+    void revealSelection();
     void pointerMoved(const QPoint &position);
     void updateStatusLine();
     void placeStatusLine();
@@ -140,6 +141,7 @@ private:
     bool m_setUp = false;
     bool m_shown = false;
     bool m_leaving = false;
+    bool m_revealPending = false;
     bool m_ended = false;
     qlry::TextRange m_leavingSelection;
 };

@@ -206,6 +206,20 @@ private slots:
         QCOMPARE(active()->selection(), shown);
     }
 
+    // Opened deep in the chapter, the caret shows with what leads up to it above.
+    void theSelectionShowsOnOpening()
+    {
+        Project p;
+        auto chapter = p.chapter(QStringLiteral("One"), paragraphs(400));
+        const int deep = chapter->text()->length() / 2;
+        QVERIFY(QLRYfullScreenController::openForChapter(p.document.get(), chapter, TextRange{deep, 0}, {}));
+        QLRYfullScreenWindowController *fs = active();
+        QVERIFY(QTest::qWaitForWindowExposed(fs->window()));
+        const QRect caret = fs->textView()->cursorRect();
+        const int height = fs->textView()->viewport()->height();
+        QVERIFY2(caret.top() > height / 4 && caret.bottom() < height * 3 / 4, qPrintable(QString::number(caret.top())));
+    }
+
     // What is typed goes into the chapter at once; Escape fades out and hands the selection to
     // the pane that asked, and posts it.
     void escapeHandsTheSelectionBack()
