@@ -364,8 +364,13 @@ bool QLRYfullScreenWindowController::performCommand(const QString &id)
 QString QLRYfullScreenWindowController::statusText() const
 {
     const qint64 words = m_storage ? qint64(m_storage->wordCount()) : 0;
-    return QCoreApplication::translate("Quillory", "%1 words this session · %2 words")
-            .arg(QLocale().toString(words - m_wordsAtStart), QLocale().toString(words));
+    const qint64 session = words - m_wordsAtStart;
+    const QString written = session == 1 ? QCoreApplication::translate("Quillory", "1 word this session")
+                                         : QCoreApplication::translate("Quillory", "%1 words this session")
+                                                   .arg(QLocale().toString(session));
+    const QString total = words == 1 ? QCoreApplication::translate("Quillory", "1 word")
+                                     : QCoreApplication::translate("Quillory", "%1 words").arg(QLocale().toString(words));
+    return QStringLiteral("%1 · %2").arg(written, total);
 }
 
 void QLRYfullScreenWindowController::updateStatusLine()
