@@ -24,10 +24,11 @@ const char *const RulesProperty = "qlryTypingRules";
 bool hasLink(const TextStorage &storage, TextRange range)
 {
     const int end = std::min(range.end(), storage.length());
-    for (int i = std::max(range.location, 0); i < end;) {
+    // Runs looked up within the range only: a keystroke must not walk the whole text.
+    const TextRange limit{std::max(range.location, 0), end - std::max(range.location, 0)};
+    for (int i = limit.location; i < end;) {
         TextRange run;
-        // Limited to the range: the longest run of no link spans the whole chapter.
-        if (!storage.storedAttributeAtIndex(TextAttribute::Link, i, &run, TextRange{i, end - i}).isNothingOrNull())
+        if (!storage.storedAttributeAtIndex(TextAttribute::Link, i, &run, limit).isNothingOrNull())
             return true;
         i = std::max(run.end(), i + 1);
     }
