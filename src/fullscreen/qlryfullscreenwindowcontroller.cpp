@@ -348,14 +348,20 @@ void QLRYfullScreenWindowController::commitEditing()
         rules->endTypingGroup();
 }
 
+namespace {
+// The command that opens full screen (the lists' and the editor's) leaves it here: the same key
+// goes in and out.
+const QString fullScreenCommand = QStringLiteral("fullScreen");
+} // namespace
+
 bool QLRYfullScreenWindowController::validateCommand(const QString &id, qlry::CommandState &)
 {
-    return id == qlry::Commands::PerformClose;
+    return !m_ended && (id == qlry::Commands::PerformClose || id == fullScreenCommand);
 }
 
 bool QLRYfullScreenWindowController::performCommand(const QString &id)
 {
-    if (id != qlry::Commands::PerformClose)
+    if (id != qlry::Commands::PerformClose && id != fullScreenCommand)
         return false;
     leave();
     return true;

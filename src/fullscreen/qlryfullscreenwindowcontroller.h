@@ -97,7 +97,7 @@ public:
     void closeWindow() override;
     void commitEditing() override;
 
-    // qlry::CommandTarget: Close leaves full screen; everything else goes on.
+    // qlry::CommandTarget: Close and Full Screen leave full screen; everything else goes on.
     bool validateCommand(const QString &id, qlry::CommandState &state) override;
     bool performCommand(const QString &id) override;
 

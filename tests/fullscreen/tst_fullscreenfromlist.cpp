@@ -64,7 +64,6 @@ private slots:
         QCOMPARE(fs->selection(), (qlry::TextRange{12, 0}));
         QVERIFY(QTest::qWaitForWindowActive(fs->window()));
         // Not a second one while it shows.
-        QVERIFY(!qlry::CommandRouter::instance().validate(QLRYprojectCommands::fullScreen).enabled);
         qlry::CommandState listState;
         QVERIFY(list->validateCommand(QLRYprojectCommands::fullScreen, listState));
         QVERIFY(!listState.enabled);
@@ -76,6 +75,15 @@ private slots:
         QVERIFY(!QLRYfullScreenController::isActive());
         QCOMPARE(preview->textCursor().selectionStart(), 21);
         QCOMPARE(preview->textCursor().selectionEnd(), 22);
+
+        // The Full Screen command leaves full screen as well.
+        QVERIFY(QTest::qWaitForWindowActive(preview->window()));
+        qlry::CommandRouter::instance().send(QLRYprojectCommands::fullScreen);
+        QVERIFY(QLRYfullScreenController::isActive());
+        QVERIFY(QTest::qWaitForWindowActive(QLRYfullScreenController::active()->window()));
+        QVERIFY(qlry::CommandRouter::instance().validate(QLRYprojectCommands::fullScreen).enabled);
+        qlry::CommandRouter::instance().send(QLRYprojectCommands::fullScreen);
+        QVERIFY(!QLRYfullScreenController::isActive());
     }
 
 private:
