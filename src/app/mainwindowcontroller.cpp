@@ -44,6 +44,7 @@ QLRYmainWindowController::QLRYmainWindowController(QObject *parent)
         {m_ui->selectAllAction, QKeySequence::SelectAll, "Ctrl+A"},
         {m_ui->faqAction, QKeySequence::HelpContents, "F1"},
         {m_ui->prefsAction, QKeySequence::Preferences, "Ctrl+,"},
+        {m_ui->fullScreenAction, QKeySequence::FullScreen, "F11"},
     };
     for (const Shortcut &shortcut : shortcuts) {
         const QList<QKeySequence> keys = QKeySequence::keyBindings(shortcut.key);

@@ -4,6 +4,7 @@
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
+#include "qlryfullscreenwiring.h"
 #include "qlryprintingwiring.h"
 #include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
@@ -96,6 +97,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
     QLRYannotationsInstaller::install();
+    QLRYinstallFullScreen();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
     CommandRouter::instance().setFallbackTargets({&m_documentCommands, this, &m_controllerCommands});
 

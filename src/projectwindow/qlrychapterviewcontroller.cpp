@@ -69,7 +69,18 @@ QString chapterName(const std::shared_ptr<QLRYchapter> &chapter)
     return name.isString() ? name.toString() : QString();
 }
 
+QLRYchapterViewController::FullScreenHooks &fullScreenHooks()
+{
+    static QLRYchapterViewController::FullScreenHooks hooks;
+    return hooks;
+}
+
 } // namespace
+
+void QLRYchapterViewController::setFullScreenHooks(FullScreenHooks hooks)
+{
+    fullScreenHooks() = std::move(hooks);
+}
 
 void QLRYchapterViewController::setExportHandler(ExportHandler handler)
 {
@@ -368,6 +379,32 @@ void QLRYchapterViewController::wordFrequency()
     });
 }
 
+void QLRYchapterViewController::fullScreen()
+{
+    const FullScreenHooks &hooks = fullScreenHooks();
+    if (!hooks.open || !m_shownText || !m_lastSelectedChapter || (hooks.isActive && hooks.isActive()))
+        return;
+    const QTextCursor c = m_textView->textCursor();
+    const qlry::TextRange selection{c.selectionStart(), c.selectionEnd() - c.selectionStart()};
+    QPointer<QLRYchapterViewController> self(this);
+    const std::weak_ptr<ZWWordCountingTextStorage> shown = m_shownText;
+    hooks.open(owningDoc(), m_lastSelectedChapter, selection, [self, shown](qlry::TextRange range) {
+        // Back into the preview, when it still shows that chapter and the range fits its text.
+        const auto text = shown.lock();
+        if (!self || !text || self->m_shownText != text || qint64(range.location) + range.length > text->length())
+            return;
+        QTextCursor back(self->m_textView->document());
+        back.setPosition(range.location);
+        back.setPosition(range.end(), QTextCursor::KeepAnchor);
+        self->m_textView->setTextCursor(back);
+        self->m_textView->ensureCursorVisible();
+        if (QWidget *window = self->m_textView->window()) {
+            window->activateWindow();
+            self->m_textView->setFocus(Qt::OtherFocusReason);
+        }
+    });
+}
+
 bool QLRYchapterViewController::findWord(const QString &word, const QList<std::weak_ptr<QLRYchapter>> &chapters)
 {
     auto select = [this](qlry::TextRange range) {
@@ -433,6 +470,8 @@ bool QLRYchapterViewController::respondsToCommand(const QString &command) const
         return hasExportHandler();
     if (command == Cmd::wordFrequency)
         return bool(wordFrequencyHandler());
+    if (command == Cmd::fullScreen)
+        return bool(fullScreenHooks().open);
     return QLRYsceneMenusViewController::respondsToCommand(command);
 }
 
@@ -446,6 +485,8 @@ bool QLRYchapterViewController::performCommand(const QString &command, const QVa
         exportChapters();
     else if (command == Cmd::wordFrequency && wordFrequencyHandler())
         wordFrequency();
+    else if (command == Cmd::fullScreen && fullScreenHooks().open)
+        fullScreen();
     else
         return QLRYsceneMenusViewController::performCommand(command, argument);
     return true;
@@ -456,6 +497,11 @@ bool QLRYchapterViewController::validateCommand(const QString &command, qlry::Co
     // Chapters open only in a chapter editor: without one, there is nothing to open them in.
     if (command == Cmd::editItems || command == Cmd::editChapters) {
         state.enabled = hasChapterEditorFactory() && !selectedChapters().isEmpty();
+        return true;
+    }
+    if (command == Cmd::fullScreen) {
+        const FullScreenHooks &hooks = fullScreenHooks();
+        state.enabled = hooks.open && m_shownText && !(hooks.isActive && hooks.isActive());
         return true;
     }
     return QLRYsceneMenusViewController::validateCommand(command, state);

@@ -4,6 +4,7 @@
 
 #include "platform/notificationcenter.h"
 #include "platform/richtext/attributes.h"
+#include "platform/richtext/textrange.h"
 
 #include <QList>
 #include <QPointer>
@@ -47,6 +48,17 @@ public:
     using WordFrequencyHandler = std::function<void(QWidget *owner, const QStringList &texts, const QString &subject,
                                                     std::function<void(const QString &word)> find)>;
     static void setWordFrequencyHandler(WordFrequencyHandler handler);
+    // Full screen lives in a layer above: it installs how the preview's chapter opens there
+    // (from the preview's selection; leaving hands the selection back to the preview) and
+    // whether one is showing (one at a time). Without it, full screen is not offered.
+    struct FullScreenHooks
+    {
+        std::function<void(QLRYprojectDocument *document, const std::shared_ptr<QLRYchapter> &chapter,
+                           qlry::TextRange selection, std::function<void(qlry::TextRange)> onLeave)>
+                open;
+        std::function<bool()> isActive;
+    };
+    static void setFullScreenHooks(FullScreenHooks hooks);
 
     QLRYchapterViewController(QLRYprojectDocument *document, const QString &layoutName, QObject *parent = nullptr);
     ~QLRYchapterViewController() override;
@@ -68,6 +80,8 @@ public:
 
     void loadSelectedChapter();
     void saveSelection();
+    // The chapter shown in the preview, in full screen.
+    void fullScreen();
     void restoreSelection();
     void updateStatusBar();
 

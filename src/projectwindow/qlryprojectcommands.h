@@ -29,6 +29,8 @@ inline const QString wordCount = QStringLiteral("wordCount");
 inline const QString wordFrequency = QStringLiteral("wordFrequency");
 inline const QString exportChapters = QStringLiteral("exportChapters");
 inline const QString editChapters = QStringLiteral("editChapters");
+// The chapter shown in the list's preview, in full screen (the chapter editor's command too).
+inline const QString fullScreen = QStringLiteral("fullScreen");
 
 // Carried out only by the list of the kind they belong to.
 inline const QString openSceneNamed = QStringLiteral("openSceneNamed");

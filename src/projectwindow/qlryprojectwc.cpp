@@ -949,8 +949,9 @@ bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state
     QLRYgenericViewController *controller = activeViewController();
     if (controller && controller->respondsToCommand(id) && controller->validateCommand(id, state))
         return true;
-    if (id == Cmd::wordCount || id == Cmd::wordFrequency || id == Cmd::exportChapters || id == Cmd::editChapters) {
-        state.enabled = controller && controller->respondsToCommand(id);
+    if (id == Cmd::wordCount || id == Cmd::wordFrequency || id == Cmd::exportChapters || id == Cmd::editChapters
+        || id == Cmd::fullScreen) {
+        state.enabled = controller && controller->respondsToCommand(id) && id != Cmd::fullScreen;
         return true;
     }
     if (id == qlry::Commands::PrintDocument || id == qlry::Commands::PrintPreview) {
@@ -1022,7 +1023,8 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
     else if (id == qlry::Commands::PrintPreview)
         printPreview();
     else if (handledCommands().contains(id) || id == Cmd::wordCount || id == Cmd::wordFrequency
-             || id == Cmd::exportChapters || id == Cmd::editChapters || id == Cmd::setTextStatus)
+             || id == Cmd::exportChapters || id == Cmd::editChapters || id == Cmd::setTextStatus
+             || id == Cmd::fullScreen)
         return forwardToActiveController(id, argument);
     else
         return false;

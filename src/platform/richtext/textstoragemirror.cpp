@@ -141,6 +141,14 @@ void TextStorageMirror::setLinkFormat(const QTextCharFormat &format)
     refreshDisplayAttributes();
 }
 
+void TextStorageMirror::setDisplayFormatAdjuster(DisplayFormatAdjuster adjuster)
+{
+    m_adjuster = std::move(adjuster);
+    m_formatCache.clear();
+    if (m_storage)
+        refreshDisplayAttributes();
+}
+
 QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attributes)
 {
     QTextCharFormat f = textformat::charFormat(attributes, m_pixelsPerPoint);
@@ -148,6 +156,8 @@ QTextCharFormat TextStorageMirror::makeDisplayFormat(const Attributes &attribute
         f.setFontPointSize(f.fontPointSize() * m_textScale);
     if (f.isAnchor() && !m_linkFormat.properties().isEmpty())
         f.merge(m_linkFormat);
+    if (m_adjuster)
+        m_adjuster(f);
     const auto attachment = attributes.value(TextAttribute::Attachment).as<TextAttachment>();
     if (!attachment)
         return f;

@@ -6,6 +6,7 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -68,6 +69,12 @@ public:
     void setTypingDelegate(TypingDelegate *delegate) { m_typingDelegate = delegate; }
     TypingDelegate *typingDelegate() const { return m_typingDelegate; }
 
+    // A view's own look over the stored one (the full-screen editor draws every character in
+    // its colours): called on each display format as it is made. Set it before attaching, or
+    // the text shown so far keeps its look until refreshed.
+    using DisplayFormatAdjuster = std::function<void(QTextCharFormat &format)>;
+    void setDisplayFormatAdjuster(DisplayFormatAdjuster adjuster);
+
     // Attributes are in points; the document lays out in pixels of this many per point. A
     // text scale draws the fonts that many times their size too (a view's zoom: with both
     // scaled, the text looks the same, only larger).
@@ -105,6 +112,7 @@ private:
     TextStorageEdit m_echo;
     QSet<QString> m_imageNames;
     QTextCharFormat m_linkFormat;
+    DisplayFormatAdjuster m_adjuster;
     std::vector<std::pair<Attributes, QTextCharFormat>> m_formatCache; // most recent first
 };
 

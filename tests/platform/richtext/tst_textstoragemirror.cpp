@@ -288,6 +288,33 @@ private slots:
         type(b, 0, 1, QStringLiteral("x"));
         QCOMPARE(textOf(b.document()), QStringLiteral("x1abc def"));
     }
+
+    // A view's own look over every run (full screen's colours): shown, never stored, and what is
+    // typed into that view still takes the storage's attributes.
+    void displayFormatAdjusterChangesTheLookOnly()
+    {
+        MarkingStorage storage(AttributedString(Paragraphs, {{TextAttribute::ForegroundColor, Value(QColor(Qt::red))}}));
+        storage.addAttribute(Mark, Value(true), TextRange{0, 3});
+        TextStorageMirror plain(&storage);
+        TextStorageMirror adjusted;
+        adjusted.setDisplayFormatAdjuster([](QTextCharFormat &f) {
+            f.setForeground(QColor(Qt::white));
+            f.clearBackground();
+        });
+        adjusted.attach(&storage);
+        QCOMPARE(formatAt(adjusted.document(), 1).foreground().color(), QColor(Qt::white));
+        QCOMPARE(formatAt(adjusted.document(), 1).background().style(), Qt::NoBrush);
+        QCOMPARE(formatAt(plain.document(), 1).background().color(), QColor(Qt::yellow));
+        QCOMPARE(formatAt(plain.document(), 1).foreground().color(), QColor(Qt::red));
+
+        type(adjusted, 5, 5, QStringLiteral("new "));
+        QCOMPARE(storage.storedAttributesAtIndex(6).value(TextAttribute::ForegroundColor).toColor(), QColor(Qt::red));
+        QCOMPARE(formatAt(plain.document(), 6).foreground().color(), QColor(Qt::red));
+        QCOMPARE(formatAt(adjusted.document(), 6).foreground().color(), QColor(Qt::white));
+        // An edit the other view makes shows in the adjusted look too.
+        type(plain, 0, 0, QStringLiteral("A "));
+        QCOMPARE(formatAt(adjusted.document(), 0).foreground().color(), QColor(Qt::white));
+    }
 };
 
 QTEST_MAIN(TestTextStorageMirror)
