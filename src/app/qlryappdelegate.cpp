@@ -4,6 +4,7 @@
 #include "projectwindowfactory.h"
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
+#include "qlrymanuscriptexportwiring.h"
 #include "qlryprintingwiring.h"
 #include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
@@ -90,6 +91,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYprojectDocument::setProjectWindowControllerFactory(QLRYmakeProjectWindowFactory());
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYinstallChapterExport();
+    QLRYinstallManuscriptExport();
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
     ApplicationMenuBar::setInstaller([this](QMainWindow *window) { m_mainWC->installMenuBar(window); });
