@@ -92,8 +92,10 @@ QLRYmanuscriptExportWC::QLRYmanuscriptExportWC(QWidget *parent, QLRYprojectDocum
     m_ui->allChaptersButton->setChecked(true);
 
     const QString author = ManuscriptExport::authorName();
-    m_ui->titlePageCheckBox->setText(author.isEmpty() ? translated("&Title page: “%1”").arg(m_document.displayName())
-                                                      : translated("&Title page: “%1” by %2").arg(m_document.displayName(), author));
+    // Without an author name the writer learns where it is set.
+    m_ui->titlePageCheckBox->setText(
+            author.isEmpty() ? translated("&Title page: “%1” (no author name in the preferences)").arg(m_document.displayName())
+                             : translated("&Title page: “%1” by %2").arg(m_document.displayName(), author));
     m_ui->titlePageCheckBox->setToolTip(translated("The project's name and the author name of the preferences."));
     m_ui->titlePageCheckBox->setChecked(defaultFlag(titlePageKey, true));
 
@@ -176,6 +178,9 @@ bool QLRYmanuscriptExportWC::exportManuscript()
     const QString path = exportPath();
     if (path.isEmpty())
         return false;
+    // The field shows the file that is written (its folder and extension).
+    if (m_ui->fileField->text() != path)
+        m_ui->fileField->setText(path);
     if (QFileInfo(path).isFile() && !QLRYchapterExport::confirmReplace(m_window, path))
         return false;
 

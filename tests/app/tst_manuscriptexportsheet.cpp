@@ -334,6 +334,7 @@ private slots:
     }
 
     // Without a chapter list in front, or without a selection in it, the book is every chapter.
+    // The title page says what it holds.
     void selectedOnlyWithAChapterSelection()
     {
         for (const bool chapterList : {false, true}) {
@@ -341,16 +342,18 @@ private slots:
             if (chapterList)
                 qobject_cast<QLRYchapterViewController *>(m_wc->activeViewController())->arrayController()->setSelectionIndexes({});
             bool selectable = true;
-            QString all;
+            QString all, titlePage;
             whenShown(isSheet, [&](QWidget *sheet) {
                 selectable = child<QRadioButton>(sheet, "selectedChaptersButton")->isEnabled();
                 all = child<QRadioButton>(sheet, "allChaptersButton")->text();
+                titlePage = child<QCheckBox>(sheet, "titlePageCheckBox")->text();
                 QTest::mouseClick(child<QDialogButtonBox>(sheet, "buttons")->button(QDialogButtonBox::Cancel),
                                   Qt::LeftButton);
             });
             QVERIFY(openSheet());
             QVERIFY(!selectable);
             QCOMPARE(all, QStringLiteral("&All chapters (3)"));
+            QCOMPARE(titlePage, QStringLiteral("&Title page: “Harbour” by Ann Writer"));
         }
         QVERIFY(m_env->alerts->alerts.isEmpty());
     }
@@ -411,17 +414,21 @@ private slots:
         m_wc->switchToView(QStringLiteral("Chapters"));
 
         bool sheetStayed = false;
+        QString shownPath;
         whenShown(isSheet, [&](QWidget *sheet) {
             // A replace question would be answered Cancel; it is not asked.
             whenShown(isMessageBox, [&](QWidget *box) { QTest::keyClick(box, Qt::Key_Escape); });
-            choose(sheet, Choices{ManuscriptFormat::Epub, false, true, false, path});
+            // Typed without its extension; the field then shows the file tried.
+            choose(sheet, Choices{ManuscriptFormat::Epub, false, true, false, m_env->path(QStringLiteral("InTheWay"))});
             QTest::mouseClick(exportButton(sheet), Qt::LeftButton);
             sheetStayed = sheet->isVisible();
+            shownPath = child<QLineEdit>(sheet, "fileField")->text();
             QTest::mouseClick(child<QDialogButtonBox>(sheet, "buttons")->button(QDialogButtonBox::Cancel),
                               Qt::LeftButton);
         });
         QVERIFY(openSheet());
         QVERIFY(sheetStayed);
+        QCOMPARE(shownPath, path);
         QCOMPARE(pendingWaits().size(), 1);
         delete pendingWaits().takeFirst().data();
         QCOMPARE(m_env->alerts->alerts.size(), 1);
