@@ -29,6 +29,7 @@
 #include <QComboBox>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -356,6 +357,37 @@ private slots:
             QCOMPARE(titlePage, QStringLiteral("&Title page: “Harbour” by Ann Writer"));
         }
         QVERIFY(m_env->alerts->alerts.isEmpty());
+    }
+
+    // Choose… is a save panel for the chosen format in the field's folder; the name typed there
+    // gets the format's extension in the field.
+    void chooseFileInThePanel()
+    {
+        const QString folder = m_env->path(QStringLiteral("chosen"));
+        QVERIFY(QDir().mkpath(folder));
+        QString filter, panelFolder, field;
+        whenShown(isSheet, [&](QWidget *sheet) {
+            choose(sheet, Choices{ManuscriptFormat::OpenDocument, false, true, false, folder + QStringLiteral("/Draft.odt")});
+            whenShown([](QWidget *w) { return qobject_cast<QFileDialog *>(w) != nullptr; }, [&](QWidget *w) {
+                auto *panel = static_cast<QFileDialog *>(w);
+                filter = panel->selectedNameFilter();
+                panelFolder = panel->directory().absolutePath();
+                auto *name = panel->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+                QVERIFY(name);
+                name->setFocus(Qt::MouseFocusReason);
+                QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+                QTest::keyClicks(name, QStringLiteral("Final"));
+                QTest::mouseClick(panel->findChild<QDialogButtonBox *>()->button(QDialogButtonBox::Save), Qt::LeftButton);
+            });
+            QTest::mouseClick(child<QPushButton>(sheet, "chooseButton"), Qt::LeftButton);
+            field = child<QLineEdit>(sheet, "fileField")->text();
+            QTest::keyClick(sheet, Qt::Key_Escape);
+        });
+        QVERIFY(openSheet());
+        QCOMPARE(filter, QStringLiteral("OpenDocument Text (*.odt)"));
+        QCOMPARE(panelFolder, folder);
+        QCOMPARE(field, folder + QStringLiteral("/Final.odt"));
+        QVERIFY(!QFile::exists(field));
     }
 
     // An existing file is replaced only when the writer agrees; "Cancel" leaves it and the
