@@ -5,6 +5,7 @@
 #include "qlryaboutwindowcontroller.h"
 #include "qlrychapterexportwiring.h"
 #include "qlryfullscreenwiring.h"
+#include "qlrymanuscriptexportwiring.h"
 #include "qlryprintingwiring.h"
 #include "qlrytextutilitieswiring.h"
 #include "qlrymanagetemplateswc.h"
@@ -94,6 +95,7 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
     QLRYgenericViewController::setItemEditorFactory(QLRYmakeItemEditorFactory());
     QLRYgenericViewController::setChapterEditorFactory(QLRYmakeChapterEditorFactory());
     QLRYinstallChapterExport();
+    QLRYinstallManuscriptExport();
     QLRYinstallPrinting();
     QLRYinstallTextUtilities();
     QLRYannotationsInstaller::install();

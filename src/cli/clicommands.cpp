@@ -40,7 +40,7 @@ const char usage[] = "usage: quillory-cli dump --json FILE\n"
                      "       quillory-cli check FILE\n"
                      "       quillory-cli generate [--words N] [--scenes N] [--characters N] OUT\n"
                      "       quillory-cli export --format epub|odt|md|rtf|docx|txt [--manuscript] [--notes]\n"
-                     "                           [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
+                     "                           [--no-title-page] [--title TITLE] [--author NAME] [--language TAG] [--chapter NAME]... FILE OUT\n"
                      "       quillory-cli frequency [--chapter NAME]... FILE\n"
                      "       quillory-cli print --pdf OUT [--chapter NAME]... FILE\n"
                      "       quillory-cli history FILE\n"
@@ -385,6 +385,9 @@ int exportChapters(const QStringList &args, QTextStream &out, QTextStream &err)
             manuscript = true;
         } else if (arg == QLatin1String("--notes")) {
             options.annotationsAsNotes = true;
+            bookOption = bookOption.isEmpty() ? arg : bookOption;
+        } else if (arg == QLatin1String("--no-title-page")) {
+            options.titlePage = false;
             bookOption = bookOption.isEmpty() ? arg : bookOption;
         } else if (arg == QLatin1String("--format") || arg == QLatin1String("--chapter")
                    || arg == QLatin1String("--title") || arg == QLatin1String("--author")

@@ -20,6 +20,8 @@ inline const QString SaveDocumentAs = QStringLiteral("saveDocumentAs");
 inline const QString SaveAsTemplate = QStringLiteral("saveAsTemplate");
 inline const QString RevertDocumentToSaved = QStringLiteral("revertDocumentToSaved");
 inline const QString ManageTemplates = QStringLiteral("manageTemplates");
+// Export Manuscript…: the book of the project in front.
+inline const QString ExportManuscript = QStringLiteral("exportManuscript");
 // Print… and Print Preview…: what the window in front offers as its print view.
 inline const QString PrintDocument = QStringLiteral("printDocument");
 inline const QString PrintPreview = QStringLiteral("printPreview");

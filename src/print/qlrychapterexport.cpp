@@ -1,4 +1,5 @@
 #include "print/qlrychapterexport.h"
+#include "print/qlrybusycursor.h"
 
 #include "ui_exportAccessory.h"
 
@@ -13,7 +14,6 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -61,16 +61,6 @@ QString tr(const char *text)
 {
     return QCoreApplication::translate("Quillory", text);
 }
-
-// Writing a long book takes a moment.
-class BusyCursor
-{
-public:
-    BusyCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~BusyCursor() { QGuiApplication::restoreOverrideCursor(); }
-    BusyCursor(const BusyCursor &) = delete;
-    BusyCursor &operator=(const BusyCursor &) = delete;
-};
 
 } // namespace
 
@@ -231,7 +221,7 @@ QString QLRYchapterExport::exportChapters(const QList<std::shared_ptr<QLRYchapte
     const QString path = ChapterExport::exportPath(panelPath, *format);
     qlry::Result<void> written = qlry::Result<void>::success();
     {
-        BusyCursor busy;
+        QLRYbusyCursor busy;
         written = ChapterExport::writeChapters(chapters, *format, path);
     }
     if (!written) {

@@ -125,11 +125,22 @@ QLRYprojectWC::PrintHandler &printHandler()
     return handler;
 }
 
+QLRYprojectWC::ManuscriptExportHandler &manuscriptExportHandler()
+{
+    static QLRYprojectWC::ManuscriptExportHandler handler;
+    return handler;
+}
+
 } // namespace
 
 void QLRYprojectWC::setPrintHandler(PrintHandler handler)
 {
     printHandler() = std::move(handler);
+}
+
+void QLRYprojectWC::setManuscriptExportHandler(ManuscriptExportHandler handler)
+{
+    manuscriptExportHandler() = std::move(handler);
 }
 
 bool QLRYprojectWC::canPrint() const
@@ -958,6 +969,10 @@ bool QLRYprojectWC::validateCommand(const QString &id, qlry::CommandState &state
         state.enabled = canPrint();
         return true;
     }
+    if (id == qlry::Commands::ExportManuscript) {
+        state.enabled = bool(manuscriptExportHandler());
+        return true;
+    }
     if (id == qlry::Commands::Paste) {
         state.enabled = QLRYoutlinePasteboard::offersItems(QApplication::clipboard()->mimeData());
         return true;
@@ -1022,6 +1037,8 @@ bool QLRYprojectWC::performCommandWithArgument(const QString &id, const QVariant
         printShowingPrintPanel(true);
     else if (id == qlry::Commands::PrintPreview)
         printPreview();
+    else if (id == qlry::Commands::ExportManuscript && manuscriptExportHandler())
+        manuscriptExportHandler()(*this);
     else if (handledCommands().contains(id) || id == Cmd::wordCount || id == Cmd::wordFrequency
              || id == Cmd::exportChapters || id == Cmd::editChapters || id == Cmd::setTextStatus
              || id == Cmd::fullScreen)

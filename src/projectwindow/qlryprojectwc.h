@@ -136,6 +136,10 @@ public:
     // (or Qt's preview instead), and answers whether pages were printed.
     using PrintHandler = std::function<bool(QLRYprojectWC &window, bool showPrintPanel, bool preview)>;
     static void setPrintHandler(PrintHandler handler);
+    // Export Manuscript…: the print layer's sheet, installed by the application. Without one,
+    // the command is not offered.
+    using ManuscriptExportHandler = std::function<void(QLRYprojectWC &window)>;
+    static void setManuscriptExportHandler(ManuscriptExportHandler handler);
     // Whether the list shown has something to print (a chapter list needs a chapter shown).
     bool canPrint() const;
     bool printShowingPrintPanel(bool flag);

@@ -312,6 +312,9 @@ private slots:
                 << "named.md" << "# My \\*Book\\*\n\nAnn Writer\n\n## Gamma\n\nGamma “Ω”\n\n## Alpha\n\nAlpha\n";
         QTest::newRow("notes") << QStringList{"--notes", "--format", "md", "--chapter", "Beta"} << "notes.md"
                                << "# chapters\n\n## Beta\n\nBeta[^1]\n\n[^1]: Say it softly\n";
+        QTest::newRow("without the title page")
+                << QStringList{"--format", "md", "--no-title-page", "--chapter", "Alpha"} << "untitled.md"
+                << "## Alpha\n\nAlpha\n";
         QTest::newRow("plain text manuscript") << QStringList{"--format", "txt", "--manuscript", "--notes"} << "book.txt"
                                                << "chapters\n|Alpha\nAlpha\n|Beta\nBeta[1]\nNotes\n[1] Say it "
                                                   "softly\n|Twin\nTwin two";

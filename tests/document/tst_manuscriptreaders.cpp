@@ -168,10 +168,19 @@ private slots:
     }
     void cleanupTestCase() { m_env.reset(); }
 
+    void epubOfTheTutorial_data()
+    {
+        QTest::addColumn<QStringList>("options");
+        QTest::newRow("title page") << QStringList{};
+        QTest::newRow("no title page") << QStringList{"--no-title-page"};
+    }
+
     void epubOfTheTutorial()
     {
+        QFETCH(QStringList, options);
         const QString book = m_env->path("tutorial.epub");
-        const Run exported = run(cliPath(), {"export", "--format", "epub", "--author", "Ann Writer", "--notes", m_tutorial, book});
+        const Run exported = run(cliPath(), QStringList{"export", "--format", "epub", "--author", "Ann Writer", "--notes"}
+                                                    + options + QStringList{m_tutorial, book});
         QVERIFY2(exported.exitCode == 0, exported.err.constData());
         const QString errors = m_env->epubcheckErrors(book);
         QVERIFY2(errors.isEmpty(), qPrintable(errors));

@@ -157,6 +157,7 @@ qlry::Manuscript manuscript(const Source &source, const Options &options)
     if (book.title.isEmpty())
         book.title = tr("Untitled");
     book.author = source.author.simplified();
+    book.titlePage = options.titlePage;
     book.language = options.language.isEmpty() ? systemLanguage() : options.language;
     book.identifier = options.identifier;
     if (book.identifier.isEmpty())

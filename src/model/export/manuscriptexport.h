@@ -37,6 +37,8 @@ struct Options
     // numbered notes at the end of the chapter in RTF, Word and plain text); otherwise the
     // annotated text stays and the annotations are left out.
     bool annotationsAsNotes = false;
+    // A first page of the title and the author.
+    bool titlePage = true;
     QString language; // BCP 47; empty: the system's
     QString identifier; // empty: made from the title and author, the same for every export
     QDateTime modified; // invalid: the time of the export

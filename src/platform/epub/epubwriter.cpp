@@ -34,7 +34,8 @@ class EpubWriter : private SpanWriter
 {
 public:
     explicit EpubWriter(const Manuscript &manuscript)
-        : m_book(manuscript), m_body(bodyFont(manuscript)), m_language(bookLanguage(manuscript))
+        : m_book(manuscript), m_body(bodyFont(manuscript)), m_language(bookLanguage(manuscript)),
+          m_hasTitlePage(manuscript.titlePage || manuscript.chapters.isEmpty())
     {
     }
 
@@ -69,6 +70,7 @@ private:
     const Manuscript &m_book;
     const BodyFont m_body;
     const QString m_language;
+    const bool m_hasTitlePage; // the spine needs a page
     QString m_xml;
     const AttributedString *m_text = nullptr; // of the paragraph being written
     int m_firstNote = 1;
@@ -293,7 +295,8 @@ QByteArray EpubWriter::navigation() const
     if (m_book.chapters.isEmpty()) // a list needs an entry
         entry(QStringLiteral("title.xhtml"), m_book.labels.titlePage);
     body += QLatin1String("</ol>\n</nav>\n<nav epub:type=\"landmarks\" id=\"landmarks\" hidden=\"hidden\">\n<ol>\n");
-    entry(QStringLiteral("title.xhtml"), m_book.labels.titlePage, QLatin1String(" epub:type=\"titlepage\""));
+    if (m_hasTitlePage)
+        entry(QStringLiteral("title.xhtml"), m_book.labels.titlePage, QLatin1String(" epub:type=\"titlepage\""));
     if (!m_book.chapters.isEmpty())
         entry(chapterFileName(0), m_book.chapterTitle(0), QLatin1String(" epub:type=\"bodymatter\""));
     body += QLatin1String("</ol>\n</nav>\n");
@@ -320,8 +323,9 @@ QByteArray EpubWriter::packageDocument() const
                  .arg(m_language, modified.toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")));
     x += QLatin1String("<manifest>\n"
                        "<item id=\"nav\" href=\"nav.xhtml\" media-type=\"application/xhtml+xml\" properties=\"nav\"/>\n"
-                       "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n"
-                       "<item id=\"title-page\" href=\"title.xhtml\" media-type=\"application/xhtml+xml\"/>\n");
+                       "<item id=\"css\" href=\"style.css\" media-type=\"text/css\"/>\n");
+    if (m_hasTitlePage)
+        x += QLatin1String("<item id=\"title-page\" href=\"title.xhtml\" media-type=\"application/xhtml+xml\"/>\n");
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i)
         x += QStringLiteral("<item id=\"chapter-%1\" href=\"%2\" media-type=\"application/xhtml+xml\"/>\n")
                      .arg(i + 1)
@@ -331,7 +335,9 @@ QByteArray EpubWriter::packageDocument() const
         x += QStringLiteral("<item id=\"image-%1\" href=\"%2\" media-type=\"%3\"/>\n")
                      .arg(++picture)
                      .arg(file.path, file.picture.mediaType);
-    x += QLatin1String("</manifest>\n<spine>\n<itemref idref=\"title-page\"/>\n");
+    x += QLatin1String("</manifest>\n<spine>\n");
+    if (m_hasTitlePage)
+        x += QLatin1String("<itemref idref=\"title-page\"/>\n");
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i)
         x += QStringLiteral("<itemref idref=\"chapter-%1\"/>\n").arg(i + 1);
     x += QLatin1String("</spine>\n</package>\n");
@@ -376,7 +382,8 @@ Result<QByteArray> EpubWriter::book()
     // The package document lists the pictures and the style sheet the classes, so both come
     // after the chapters are written.
     std::vector<std::pair<QString, QByteArray>> pages;
-    pages.emplace_back(QStringLiteral("OEBPS/title.xhtml"), titlePage());
+    if (m_hasTitlePage)
+        pages.emplace_back(QStringLiteral("OEBPS/title.xhtml"), titlePage());
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i)
         pages.emplace_back(QStringLiteral("OEBPS/") + chapterFileName(i), chapter(i));
     zip.add(QStringLiteral("OEBPS/content.opf"), packageDocument());

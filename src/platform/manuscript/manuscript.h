@@ -32,7 +32,7 @@ struct ManuscriptLabels
 };
 
 // A book ready to be written in one of the manuscript formats: a title page from the title
-// and author, then each chapter on a new page, headed by its title.
+// and author (unless left out), then each chapter on a new page, headed by its title.
 struct Manuscript
 {
     QString title;
@@ -42,6 +42,9 @@ struct Manuscript
     QDateTime modified;
     QVector<ManuscriptChapter> chapters;
     ManuscriptLabels labels;
+    // Without one, the title and author are only the book's metadata (an EPUB without chapters
+    // keeps it: a book needs a page).
+    bool titlePage = true;
 
     // The chapter's title, or its number when it has none (headings and tables of contents
     // need a text).

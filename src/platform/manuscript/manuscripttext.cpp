@@ -88,19 +88,24 @@ AttributedString manuscriptText(const Manuscript &manuscript, NoteMarks marks)
     };
 
     AttributedString out;
-    const Attributes title = headingAttributes(body, 2.0, true, TextAlignment::Center);
-    out.append(manuscript.title.simplified() + QLatin1Char('\n'), title);
-    if (!manuscript.author.trimmed().isEmpty())
-        out.append(manuscript.author.simplified() + QLatin1Char('\n'),
-                   headingAttributes(body, 1.25, false, TextAlignment::Center));
+    if (manuscript.titlePage) {
+        out.append(manuscript.title.simplified() + QLatin1Char('\n'),
+                   headingAttributes(body, 2.0, true, TextAlignment::Center));
+        if (!manuscript.author.trimmed().isEmpty())
+            out.append(manuscript.author.simplified() + QLatin1Char('\n'),
+                       headingAttributes(body, 1.25, false, TextAlignment::Center));
+    }
 
     const Attributes heading = headingAttributes(body, 1.5, true, TextAlignment::Natural);
     int number = 1;
     for (qsizetype c = 0; c < manuscript.chapters.size(); ++c) {
         const ManuscriptChapter &chapter = manuscript.chapters.at(c);
-        if (!endsParagraph(out))
-            out.append(QStringLiteral("\n"), plainAttributesAt(out, out.length() - 1, bodyAttributes));
-        out.append(QString(formFeed), bodyAttributes);
+        // The first chapter starts the first page when there is no title page.
+        if (!out.isEmpty()) {
+            if (!endsParagraph(out))
+                out.append(QStringLiteral("\n"), plainAttributesAt(out, out.length() - 1, bodyAttributes));
+            out.append(QString(formFeed), bodyAttributes);
+        }
         out.append(manuscript.chapterTitle(c) + QLatin1Char('\n'), heading);
 
         const AttributedString &text = chapter.text;

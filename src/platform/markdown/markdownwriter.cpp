@@ -421,10 +421,12 @@ QByteArray markdownData(const Manuscript &manuscript)
         characters += chapter.text.length();
     out.reserve(characters + characters / 8 + 1024);
 
-    out += QLatin1String("# ") + inlineText(manuscript.title.simplified(), true) + QLatin1String("\n\n");
-    const QString author = inlineText(manuscript.author.simplified());
-    if (!author.isEmpty())
-        out += author + QLatin1String("\n\n");
+    if (manuscript.titlePage) {
+        out += QLatin1String("# ") + inlineText(manuscript.title.simplified(), true) + QLatin1String("\n\n");
+        const QString author = inlineText(manuscript.author.simplified());
+        if (!author.isEmpty())
+            out += author + QLatin1String("\n\n");
+    }
     for (qsizetype c = 0; c < manuscript.chapters.size(); ++c) {
         const ManuscriptChapter &chapter = manuscript.chapters.at(c);
         const int firstNote = manuscript.firstNoteNumber(c);

@@ -119,10 +119,13 @@ QByteArray OdtWriter::content()
         characters += chapter.text.length();
     m_xml.reserve(characters + characters / 3 + 4096);
 
-    appendXmlElement(m_xml, QLatin1String("<text:p text:style-name=\"Title\">"), m_book.title.simplified());
-    if (!m_book.author.trimmed().isEmpty())
-        appendXmlElement(m_xml, QLatin1String("\n<text:p text:style-name=\"Subtitle\">"), m_book.author.simplified());
-    m_xml += QLatin1Char('\n');
+    if (m_book.titlePage) {
+        appendXmlElement(m_xml, QLatin1String("<text:p text:style-name=\"Title\">"), m_book.title.simplified());
+        if (!m_book.author.trimmed().isEmpty())
+            appendXmlElement(m_xml, QLatin1String("\n<text:p text:style-name=\"Subtitle\">"),
+                             m_book.author.simplified());
+        m_xml += QLatin1Char('\n');
+    }
     for (qsizetype i = 0; i < m_book.chapters.size(); ++i) {
         const ManuscriptChapter &chapter = m_book.chapters.at(i);
         appendXmlElement(m_xml, QLatin1String("<text:h text:style-name=\"Heading_20_1\" text:outline-level=\"1\">"),

@@ -79,6 +79,35 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
+// The text of a written book: the chapters' pages of an EPUB, the body of an OpenDocument or
+// Word file, the text of an RTF file, the file itself otherwise.
+QString bookText(ManuscriptFormat format, const QByteArray &bytes)
+{
+    QString text;
+    switch (format) {
+    case ManuscriptFormat::Epub:
+        for (const auto &[name, part] : packagetest::unzip(bytes).asKeyValueRange())
+            if (name.endsWith(QLatin1String(".xhtml")) && !name.endsWith(QLatin1String("nav.xhtml")))
+                text += QString::fromUtf8(part);
+        break;
+    case ManuscriptFormat::OpenDocument:
+        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("content.xml")));
+        break;
+    case ManuscriptFormat::Word:
+        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("word/document.xml")));
+        break;
+    case ManuscriptFormat::Rtf:
+        if (const auto rtf = readRtf(bytes))
+            text = rtf->string();
+        break;
+    case ManuscriptFormat::Markdown:
+    case ManuscriptFormat::PlainText:
+        text = QString::fromUtf8(bytes);
+        break;
+    }
+    return text;
+}
+
 } // namespace
 
 class TestManuscriptExport : public QObject
@@ -226,33 +255,68 @@ private slots:
                 ManuscriptExport::writeManuscript({QStringLiteral("Book"), QStringLiteral("Ann"), sample.chapters}, format, path);
         QVERIFY2(written, qPrintable(written.errorString()));
         const QByteArray bytes = readFile(path);
-        QString text;
-        switch (format) {
-        case ManuscriptFormat::Epub:
+        if (format == ManuscriptFormat::Epub)
             QCOMPARE(packagetest::firstEntry(bytes).contents, QByteArray("application/epub+zip"));
-            for (const QByteArray &part : packagetest::unzip(bytes))
-                text += QString::fromUtf8(part);
-            break;
-        case ManuscriptFormat::OpenDocument:
+        if (format == ManuscriptFormat::OpenDocument)
             QCOMPARE(packagetest::firstEntry(bytes).contents, QByteArray("application/vnd.oasis.opendocument.text"));
-            text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("content.xml")));
-            break;
-        case ManuscriptFormat::Word:
-            text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("word/document.xml")));
-            break;
-        case ManuscriptFormat::Rtf:
-            text = readRtf(bytes)->string();
-            break;
-        case ManuscriptFormat::Markdown:
-        case ManuscriptFormat::PlainText:
-            text = QString::fromUtf8(bytes);
-            break;
-        }
+        const QString text = bookText(format, bytes);
         QVERIFY2(text.contains(QStringLiteral("naïve café")), qPrintable(text.left(300)));
         QVERIFY(text.contains(QStringLiteral("Four")));
         QVERIFY(text.contains(QStringLiteral("Ann")));
         if (format == ManuscriptFormat::PlainText)
             QVERIFY(text.startsWith(QStringLiteral("Book\nAnn\n\fOne\nChapter One\n")));
+    }
+
+    // Without the title page the book starts with its first chapter; the title and author
+    // stay in the metadata. An EPUB without chapters keeps the title page: a book needs a page.
+    void withoutTitlePage_data()
+    {
+        formats_data();
+    }
+
+    void withoutTitlePage()
+    {
+        QFETCH(ManuscriptFormat, format);
+        QFETCH(QString, extension);
+        const SampleChapters sample;
+        const QString path = m_dir.filePath(QStringLiteral("untitled.") + extension);
+        ManuscriptExport::Options options;
+        options.titlePage = false;
+        const ManuscriptExport::Source source{QStringLiteral("Bookish"), QStringLiteral("Annabel"), sample.chapters};
+        const Result<void> written = ManuscriptExport::writeManuscript(source, format, path, options);
+        QVERIFY2(written, qPrintable(written.errorString()));
+        const QByteArray bytes = readFile(path);
+        const QString text = bookText(format, bytes);
+        QVERIFY2(text.contains(QStringLiteral("naïve café")), qPrintable(text.left(300)));
+        QVERIFY2(!text.contains(QStringLiteral("Bookish")) && !text.contains(QStringLiteral("Annabel")),
+                 qPrintable(text.left(300)));
+        switch (format) {
+        case ManuscriptFormat::Epub: {
+            const auto entries = packagetest::unzip(bytes);
+            QVERIFY(!entries.contains(QStringLiteral("OEBPS/title.xhtml")));
+            const QString package = QString::fromUtf8(entries.value(QStringLiteral("OEBPS/content.opf")));
+            QVERIFY(package.contains(QStringLiteral("<dc:title>Bookish</dc:title>")));
+            QVERIFY(!package.contains(QStringLiteral("title-page")));
+            QVERIFY(!QString::fromUtf8(entries.value(QStringLiteral("OEBPS/nav.xhtml"))).contains(QStringLiteral("title.xhtml")));
+            const QString empty = m_dir.filePath(QStringLiteral("empty.epub"));
+            QVERIFY(ManuscriptExport::writeManuscript({source.title, source.author, {}}, format, empty, options));
+            QVERIFY(packagetest::unzip(readFile(empty)).contains(QStringLiteral("OEBPS/title.xhtml")));
+            break;
+        }
+        case ManuscriptFormat::Markdown:
+            QVERIFY(text.startsWith(QStringLiteral("## One\n\n")));
+            break;
+        case ManuscriptFormat::PlainText:
+        case ManuscriptFormat::Rtf:
+            // The first chapter on the first page: no page break before it.
+            QVERIFY2(text.startsWith(QStringLiteral("One\nChapter One\n")), qPrintable(text.left(40)));
+            break;
+        case ManuscriptFormat::OpenDocument:
+            QVERIFY(!text.contains(QStringLiteral("text:style-name=\"Title\"")));
+            break;
+        case ManuscriptFormat::Word:
+            break;
+        }
     }
 
     // A failed write is an error that names the file; what was at the path stays.
