@@ -1,5 +1,6 @@
 #include "qlryfullscreenwiring.h"
 
+#include "editor/qlrychaptertextview.h"
 #include "editor/qlryeditchapterwc.h"
 #include "editor/textutilities/qlrytextutilitiescontroller.h"
 #include "fullscreen/qlryfullscreencontroller.h"

@@ -433,8 +433,10 @@ void QLRYeditChapterWC::buildMenu()
     m_chapterMenu->addSeparator();
     add(m_chapterMenu, text("Highlight…"), Commands::Highlight, QKeySequence::Find);
     add(m_chapterMenu, text("Fade Window"), Commands::Fade, QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_F));
+    // The application's Project menu carries the full-screen key and sends its command here
+    // too; a second action with the same key would make Qt fire neither.
     if (fullScreenHooks().open)
-        add(m_chapterMenu, text("Full Screen"), Commands::FullScreen, QKeySequence(Qt::Key_F11));
+        add(m_chapterMenu, text("Full Screen"), Commands::FullScreen, QKeySequence());
     m_chapterMenu->addSeparator();
     add(m_chapterMenu, text("Customize Toolbar…"), Commands::CustomizeToolbar, QKeySequence());
     router.watchMenu(m_chapterMenu);
