@@ -2,7 +2,8 @@
 // shown, split editor (two panes) with the chapter list's preview of the same chapter attached,
 // then the event loop's turn (the undo step closed, the panes repainted). Chapters of 1,000,
 // 100,000 and 1,000,000 words, the caret at the top or at the end; a letter and Backspace in
-// turn keep the chapter as long.
+// turn keep the chapter as long. With "spelling" 0 the same with spell checking off (the
+// setting followed live by every view), to tell the checking's share.
 
 #include "editor/qlrychaptertextview.h"
 #include "editor/qlryeditchapterwc.h"
@@ -106,7 +107,10 @@ void BM_EditorKeystroke(benchmark::State &state)
 {
     const int words = int(state.range(0));
     const bool atEnd = state.range(1) != 0;
+    const bool spelling = state.range(2) != 0;
     Editor &e = editorOf(words);
+    const auto values = qlry::UserDefaultsController::shared()->values();
+    values->setValueForKey(spelling, QStringLiteral("autoSpellCheck"));
     QLRYchapterTextView *pane = e.editor->mainTextView();
     pane->setFocus();
     QTextCursor cursor(pane->document());
@@ -126,15 +130,18 @@ void BM_EditorKeystroke(benchmark::State &state)
     state.counters["words"] = double(e.chapter->text()->wordCount());
     // Typing leaves undo steps behind; they go with the benchmark.
     e.document->undoManager()->removeAllActions();
+    values->setValueForKey(true, QStringLiteral("autoSpellCheck"));
 }
 BENCHMARK(BM_EditorKeystroke)
-        ->ArgNames({"words", "atEnd"})
-        ->Args({1000, 0})
-        ->Args({1000, 1})
-        ->Args({100000, 0})
-        ->Args({100000, 1})
-        ->Args({1000000, 0})
-        ->Args({1000000, 1})
+        ->ArgNames({"words", "atEnd", "spelling"})
+        ->Args({1000, 0, 1})
+        ->Args({1000, 1, 1})
+        ->Args({1000, 0, 0})
+        ->Args({100000, 0, 1})
+        ->Args({100000, 1, 1})
+        ->Args({100000, 0, 0})
+        ->Args({1000000, 0, 1})
+        ->Args({1000000, 1, 1})
         ->Unit(benchmark::kMicrosecond)
         ->MinTime(1.0);
 

@@ -19,8 +19,6 @@ using namespace qlry;
 
 namespace {
 
-const char *const RulesProperty = "qlryTypingRules";
-
 bool hasLink(const TextStorage &storage, TextRange range)
 {
     const int end = std::min(range.end(), storage.length());
@@ -57,13 +55,12 @@ QLRYtypingRules *QLRYtypingRules::attach(QTextEdit *view, TextStorageMirror *mir
 
 QLRYtypingRules *QLRYtypingRules::forView(const QTextEdit *view)
 {
-    return view ? view->property(RulesProperty).value<QLRYtypingRules *>() : nullptr;
+    return view ? view->findChild<QLRYtypingRules *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
 }
 
 QLRYtypingRules::QLRYtypingRules(QTextEdit *view, TextStorageMirror *mirror, UndoManager *undoManager)
     : QObject(view), m_view(view), m_mirror(mirror), m_undoManager(undoManager)
 {
-    view->setProperty(RulesProperty, QVariant::fromValue(this));
     view->installEventFilter(this);
     mirror->setTypingDelegate(this);
     if (undoManager) {

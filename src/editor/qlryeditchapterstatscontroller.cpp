@@ -27,12 +27,14 @@ void QLRYeditChapterStatsController::updateStatusBar(const QTextEdit *view)
         location = std::min(cursor.selectionStart(), length);
         selected = std::clamp(cursor.selectionEnd(), location, length) - location;
     }
-    if (m_chars)
-        m_chars->setText(QLRYtextStatusTitles::charactersTitle(length, selected));
-    if (m_words)
-        m_words->setText(QLRYtextStatusTitles::wordsTitle(m_text.get(), location, selected));
-    if (m_pages)
-        m_pages->setText(QLRYtextStatusTitles::pagesTitle(length, location, selected));
+    // Only what changed: a new title lays the status bar out again.
+    auto show = [](QLRYstatusbarButton *button, const QString &title) {
+        if (button && button->text() != title)
+            button->setText(title);
+    };
+    show(m_chars, QLRYtextStatusTitles::charactersTitle(length, selected));
+    show(m_words, QLRYtextStatusTitles::wordsTitle(m_text.get(), location, selected));
+    show(m_pages, QLRYtextStatusTitles::pagesTitle(length, location, selected));
     updateHighlighterPopup(view);
 }
 

@@ -234,11 +234,15 @@ QLRYeditChapterWC::~QLRYeditChapterWC()
         m_window->removeEventFilter(this);
         qlry::CommandTarget::setTargetForWidget(m_window, nullptr);
     }
-    // Views let go of their mirrors' documents before the mirrors go.
+    // Views let go of their mirrors' documents before the mirrors go; a window whose close
+    // event is still being delivered goes later, so its pane lets go of its typing rules now.
     if (m_aux)
         tearDownPane(*m_aux);
-    if (m_main.view)
+    if (m_main.view) {
+        delete QLRYtypingRules::forView(m_main.view);
         m_main.view->setMirror(nullptr);
+        m_main.view->setReadOnly(true);
+    }
     if (m_window) {
         if (m_closing)
             m_window->deleteLater();
@@ -861,8 +865,16 @@ void QLRYeditChapterWC::fade()
 
 void QLRYeditChapterWC::updateStatusBar()
 {
-    if (m_stats)
-        m_stats->updateStatusBar(currentTextView());
+    // A keystroke changes the selection, the text and its statistics: one update for all of
+    // them, when the event loop turns (each title change lays the status bar out again).
+    if (m_statusUpdateQueued)
+        return;
+    m_statusUpdateQueued = true;
+    QMetaObject::invokeMethod(this, [this] {
+        m_statusUpdateQueued = false;
+        if (m_stats)
+            m_stats->updateStatusBar(currentTextView());
+    }, Qt::QueuedConnection);
 }
 
 void QLRYeditChapterWC::applyTypingAttributesIfPending()

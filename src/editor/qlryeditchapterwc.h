@@ -161,6 +161,7 @@ public:
     void setTextStatus(const QString &status);
 
     void fade();
+    // Brings the status bar up to date at the next turn of the event loop.
     void updateStatusBar();
 
     void observeValueForKeyPath(const QString &keyPath, qlry::Object *object, const qlry::KeyValueChange &change,
@@ -224,4 +225,5 @@ private:
     std::vector<qlry::NotificationToken> m_tokens;
     bool m_closing = false;
     bool m_placed = false;
+    bool m_statusUpdateQueued = false;
 };

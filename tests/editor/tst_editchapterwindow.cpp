@@ -353,6 +353,7 @@ void TestEditChapterWindow::otherViewsShowEachKeystrokeAtOnce()
     e.key(Qt::Key_End, Qt::ControlModifier);
     QTest::keyClick(e.focused(), Qt::Key_S);
     QCOMPARE(e.editor->mainTextView()->toPlainText(), QStringLiteral("Chapter text.s"));
+    QCoreApplication::processEvents();
     QCOMPARE(preview.document()->toPlainText(), QStringLiteral("Chapter text.s"));
     QCOMPARE(e.text(), QStringLiteral("Chapter text.s"));
     // The status bar follows the pane typed in.
@@ -391,6 +392,7 @@ void TestEditChapterWindow::statusBarCountsTheSelection()
     e.key(Qt::Key_End, Qt::ControlModifier);
     for (int i = 0; i < 9; ++i)
         QTest::keyClick(e.focused(), Qt::Key_Left, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     QCOMPARE(button("charsButton"), QStringLiteral("3010 Characters (9)"));
     QCOMPARE(button("wordsButton"), QStringLiteral("3 Words (2)"));
     QCOMPARE(button("pagesButton"), QStringLiteral("Page 3 of 3 (1)"));
@@ -424,11 +426,13 @@ void TestEditChapterWindow::highlighterFollowsAndMarksTheSelection()
     for (int i = 0; i < 7; ++i)
         QTest::keyClick(e.focused(), Qt::Key_Right);
     QTest::keyClick(e.focused(), Qt::Key_Right, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     QVERIFY(popup->isEnabled());
     QCOMPARE(popup->currentData().toString(), QStringLiteral("Revised"));
     e.key(Qt::Key_Home, Qt::ControlModifier);
     for (int i = 0; i < 3; ++i)
         QTest::keyClick(e.focused(), Qt::Key_Right, Qt::ShiftModifier);
+    QCoreApplication::processEvents();
     QCOMPARE(popup->currentData().toString(), QStringLiteral("No Value"));
     // Choosing a status marks the selection, as one undo step.
     const int first = popup->findData(QStringLiteral("First Draft"));
