@@ -77,7 +77,8 @@ struct Project
         wc->window()->resize(1100, 700);
         wc->window()->show();
         wc->switchToView(QStringLiteral("Tasks"));
-        // Let the notes be read ahead, as they are while the window waits for the user.
+        // Let the notes be read ahead, as they are once the search field has the focus.
+        wc->activeArrayController()->readAheadForSearch();
         for (int i = 0; i < 400; ++i)
             QApplication::processEvents();
     }

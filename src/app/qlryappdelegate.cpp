@@ -112,12 +112,18 @@ QLRYappDelegate::QLRYappDelegate(QObject *parent)
             [this] { m_mainWC->setRecentDocuments(m_documentController->recentDocumentPaths()); });
     connect(m_documentController.get(), &DocumentController::currentDocumentChanged, this, [this] {
         // Undo and redo follow the current document's undo manager, also for their shortcuts.
+        // Save follows whether the document holds unsaved changes (an auto-save clears them).
         if (m_observedUndoManager)
             disconnect(m_observedUndoManager, nullptr, this, nullptr);
+        if (m_observedDocument)
+            disconnect(m_observedDocument, nullptr, this, nullptr);
         m_observedUndoManager = nullptr;
+        m_observedDocument = nullptr;
         if (std::shared_ptr<Document> current = m_documentController->currentDocument()) {
             m_observedUndoManager = current->undoManager();
+            m_observedDocument = static_cast<QObject *>(current.get());
             connect(current->undoManager(), &UndoManager::changed, this, &QLRYappDelegate::revalidateSoon);
+            connect(current.get(), &Document::editedChanged, this, &QLRYappDelegate::revalidateSoon);
         }
         revalidateSoon();
     });
@@ -522,13 +528,7 @@ void QLRYappDelegate::updateStartWindow()
 
 void QLRYappDelegate::revalidateSoon()
 {
-    if (m_revalidationQueued)
-        return;
-    m_revalidationQueued = true;
-    QTimer::singleShot(0, this, [this] {
-        m_revalidationQueued = false;
-        CommandRouter::instance().validateAllActions();
-    });
+    CommandRouter::instance().requestValidation();
 }
 
 bool QLRYappDelegate::validateCommand(const QString &id, CommandState &state)

@@ -124,7 +124,7 @@ private:
     QString m_tutorialArchivePath;
     std::vector<qlry::NotificationToken> m_observers;
     QPointer<QObject> m_observedUndoManager;
+    QPointer<QObject> m_observedDocument;
     bool m_launched = false;
     bool m_terminating = false;
-    bool m_revalidationQueued = false;
 };

@@ -16,7 +16,15 @@
 #include <QTextEdit>
 #include <QToolBar>
 
+#include <QAbstractItemView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QTextDocument>
+#include <QTimer>
+
+#include <array>
 #include <exception>
+#include <optional>
 
 namespace qlry {
 
@@ -31,7 +39,16 @@ const char *const boundProperty = "qlryBound";
 class TextWidgetTarget : public CommandTarget
 {
 public:
-    void setWidget(QWidget *widget) { m_widget = widget; }
+    void setWidget(QWidget *widget)
+    {
+        if (widget == m_widget)
+            return;
+        m_widget = widget;
+        m_canPaste.reset();
+    }
+    // What the clipboard offers is asked once per clipboard change and widget: on X each
+    // question is a round trip to the clipboard's owner.
+    void forgetClipboard() { m_canPaste.reset(); }
 
     static bool isTextWidget(QWidget *widget)
     {
@@ -50,7 +67,7 @@ public:
             else if (id == Commands::Copy)
                 state.enabled = selected && plain;
             else if (id == Commands::Paste)
-                state.enabled = writable && clipboardHasText();
+                state.enabled = writable && remembered([] { return clipboardHasText(); });
             else if (id == Commands::Delete)
                 state.enabled = selected && writable;
             else if (id == Commands::SelectAll)
@@ -72,12 +89,12 @@ public:
             document = text->document();
             selected = text->textCursor().hasSelection();
             writable = !text->isReadOnly();
-            canPaste = text->canPaste();
+            canPaste = id == Commands::Paste && remembered([text] { return text->canPaste(); });
         } else if (auto *plain = qobject_cast<QPlainTextEdit *>(m_widget.data())) {
             document = plain->document();
             selected = plain->textCursor().hasSelection();
             writable = !plain->isReadOnly();
-            canPaste = plain->canPaste();
+            canPaste = id == Commands::Paste && remembered([plain] { return plain->canPaste(); });
         } else {
             return false;
         }
@@ -164,6 +181,14 @@ private:
         return editableComboLine(m_widget.data());
     }
 
+    template<typename Ask>
+    bool remembered(Ask ask)
+    {
+        if (!m_canPaste)
+            m_canPaste = ask();
+        return *m_canPaste;
+    }
+
     static bool clipboardHasText()
     {
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -171,6 +196,7 @@ private:
     }
 
     QPointer<QWidget> m_widget;
+    std::optional<bool> m_canPaste;
 };
 
 TextWidgetTarget &textWidgetTarget()
@@ -188,23 +214,140 @@ CommandRouter &CommandRouter::instance()
 
 CommandRouter::CommandRouter()
 {
-    m_toolBarTimer.setInterval(toolBarValidationInterval());
-    connect(&m_toolBarTimer, &QTimer::timeout, this, [this] {
-        if (QGuiApplication::applicationState() == Qt::ApplicationActive)
-            validateAllActions();
-    });
     if (auto *app = qobject_cast<QApplication *>(QCoreApplication::instance())) {
-        connect(app, &QApplication::focusChanged, this, [this] { validateAllActions(); });
-        // Once control is back in the loop, so that several commands in one turn validate once.
-        connect(this, &CommandRouter::commandSent, this, [this] {
-            if (m_validationQueued)
-                return;
-            m_validationQueued = true;
-            QTimer::singleShot(0, this, [this] {
-                m_validationQueued = false;
-                validateAllActions();
-            });
+        connect(app, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+            watchFocusWidget(now);
+            validateAllActions();
         });
+        connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this, [this] {
+            textWidgetTarget().forgetClipboard();
+            requestValidation();
+        });
+        // Once control is back in the loop, so that several commands in one turn validate once.
+        connect(this, &CommandRouter::commandSent, this, &CommandRouter::requestValidation);
+        app->installEventFilter(this);
+    }
+}
+
+void CommandRouter::requestValidation()
+{
+    if (m_validationQueued)
+        return;
+    m_validationQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_validationQueued = false;
+        validateAllActions();
+    });
+}
+
+bool CommandRouter::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ShortcutOverride:
+        // Sent to the focus widget (or to a window without one) before the shortcut map matches
+        // the key; the propagation to the parents needs no second look.
+        if (!watched->isWidgetType() || watched == QApplication::focusWidget())
+            validateShortcutsFor(*static_cast<QKeyEvent *>(event));
+        break;
+    case QEvent::MouseButtonRelease:
+        // A click may change what a command depends on (a check box, a list's current view).
+        requestValidation();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
+}
+
+void CommandRouter::validateShortcutsFor(const QKeyEvent &key)
+{
+    const int code = key.key();
+    switch (code) {
+    case 0:
+    case Qt::Key_unknown:
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+        return;
+    default:
+        break;
+    }
+    const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
+    // Typing a character, shifted or not, is no command.
+    if ((modifiers & ~Qt::ShiftModifier) == Qt::NoModifier && code >= Qt::Key_Space && code <= Qt::Key_ydiaeresis)
+        return;
+    // A shortcut on a shifted character ("Ctrl++") arrives with Shift held.
+    const QKeyCombination pressed(modifiers, Qt::Key(code));
+    const QKeyCombination unshifted(modifiers & ~Qt::ShiftModifier, Qt::Key(code));
+    m_actions.removeAll(nullptr);
+    const auto actions = m_actions;
+    for (const QPointer<QAction> &action : actions) {
+        if (!action)
+            continue;
+        for (const QKeySequence &sequence : action->shortcuts()) {
+            if (!sequence.isEmpty() && (sequence[0] == pressed || sequence[0] == unshifted)) {
+                validateAction(action);
+                break;
+            }
+        }
+    }
+}
+
+void CommandRouter::watchFocusWidget(QWidget *focus)
+{
+    for (const QMetaObject::Connection &connection : std::as_const(m_focusConnections))
+        disconnect(connection);
+    m_focusConnections.clear();
+    if (!focus)
+        return;
+    const auto request = [this] { requestValidation(); };
+    auto *combo = qobject_cast<QComboBox *>(focus);
+    QLineEdit *line = combo && combo->isEditable() ? combo->lineEdit() : qobject_cast<QLineEdit *>(focus);
+    if (line) {
+        m_focusConnections << connect(line, &QLineEdit::selectionChanged, this, request);
+        // Select All, Undo and Redo change only when the text's emptiness or its undo state flips,
+        // not with every keystroke.
+        const auto flags = [line] {
+            return std::array<bool, 3>{line->text().isEmpty(), line->isUndoAvailable(), line->isRedoAvailable()};
+        };
+        m_focusConnections << connect(line, &QLineEdit::textChanged, this, [this, flags, last = flags()]() mutable {
+            const auto now = flags();
+            if (now == last)
+                return;
+            last = now;
+            requestValidation();
+        });
+        return;
+    }
+    QTextDocument *document = nullptr;
+    if (auto *text = qobject_cast<QTextEdit *>(focus)) {
+        document = text->document();
+        m_focusConnections << connect(text, &QTextEdit::selectionChanged, this, request);
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(focus)) {
+        document = plain->document();
+        m_focusConnections << connect(plain, &QPlainTextEdit::selectionChanged, this, request);
+    }
+    if (document) {
+        m_focusConnections << connect(document, &QTextDocument::undoAvailable, this, request);
+        m_focusConnections << connect(document, &QTextDocument::redoAvailable, this, request);
+        m_focusConnections << connect(document, &QTextDocument::contentsChanged, this,
+                                      [this, document, empty = document->isEmpty()]() mutable {
+                                          if (document->isEmpty() == empty)
+                                              return;
+                                          empty = !empty;
+                                          requestValidation();
+                                      });
+        return;
+    }
+    if (auto *view = qobject_cast<QAbstractItemView *>(focus)) {
+        if (QItemSelectionModel *selection = view->selectionModel())
+            m_focusConnections << connect(selection, &QItemSelectionModel::selectionChanged, this, request);
     }
 }
 
@@ -250,8 +393,6 @@ void CommandRouter::watchToolBar(QToolBar *toolBar)
     if (!toolBar || m_toolBars.contains(toolBar))
         return;
     m_toolBars.append(toolBar);
-    if (!m_toolBarTimer.isActive())
-        m_toolBarTimer.start();
     for (QAction *action : toolBar->actions())
         if (action->property(commandProperty).isValid())
             validateAction(action);

@@ -6,12 +6,12 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QTimer>
 #include <QVariant>
 
 #include <QAction>
 #include <QMenu>
 #include <QToolBar>
+class QKeyEvent;
 class QWidget;
 
 namespace qlry {
@@ -38,7 +38,7 @@ public:
 
     // Validates the menu's bound actions (also of its submenus) each time it is about to show.
     void watchMenu(QMenu *menu);
-    // Keeps the toolbar's bound actions validated: when the focus moves and on a timer.
+    // Validates the toolbar's bound actions now; afterwards they follow every revalidation.
     void watchToolBar(QToolBar *toolBar);
 
     void setFallbackTargets(const QList<CommandTarget *> &targets);
@@ -54,22 +54,33 @@ public:
     void validateAction(QAction *action);
     // Validates every bound action, visible or not (keyboard shortcuts follow the state).
     void validateAllActions();
-
-    // How often toolbars are validated, in milliseconds.
-    static constexpr int toolBarValidationInterval() { return 500; }
+    // Validates every bound action once control is back in the event loop; several requests in
+    // one turn validate once. Nothing polls: validation runs when the focus moves, the focused
+    // text's selection, undo state or emptiness changes, a focused list's selection changes,
+    // the clipboard changes, a command ran or a mouse button went up. Whoever changes what a
+    // command depends on in another way asks for it here.
+    void requestValidation();
 
 signals:
     // A command ran (whether or not a target took it); windows may revalidate.
     void commandSent(const QString &id);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     CommandRouter();
     void logFailure(const QString &id, bool validating, const QString &reason);
+    // Follows the focus widget's own changes that enable or disable edit commands.
+    void watchFocusWidget(QWidget *focus);
+    // A disabled action's shortcut never fires: the actions the key would trigger are
+    // validated before the shortcut map looks at them.
+    void validateShortcutsFor(const QKeyEvent &key);
 
     QList<QPointer<QAction>> m_actions;
     QList<CommandTarget *> m_fallbacks;
     QList<QPointer<QToolBar>> m_toolBars;
-    QTimer m_toolBarTimer;
+    QList<QMetaObject::Connection> m_focusConnections;
     QString m_lastValidationFailure;
     bool m_validationQueued = false;
 };

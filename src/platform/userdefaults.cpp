@@ -274,6 +274,7 @@ void UserDefaults::setStandardPath(const QString &filePath)
     s_standardPath = filePath;
     UserDefaults &d = standard();
     d.m_settings = openStore(filePath);
+    d.changed();
 }
 
 QString UserDefaults::filePath() const
@@ -298,6 +299,7 @@ void UserDefaults::setObjectForKey(const Value &value, const QString &key)
     else
         m_settings->setValue(k, v);
     m_settings->sync();
+    changed();
     emit valueChanged(key);
 }
 
@@ -340,6 +342,7 @@ std::shared_ptr<UserDefaultsController> UserDefaultsController::shared()
 void UserDefaultsController::setInitialValues(const QMap<QString, Value> &values)
 {
     m_initialValues = values;
+    m_initialRevision.fetch_add(1, std::memory_order_acq_rel);
 }
 
 void UserDefaultsController::revertToInitialValueForKey(const QString &key)

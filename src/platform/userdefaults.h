@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSettings>
 
+#include <atomic>
 #include <memory>
 
 namespace qlry {
@@ -32,6 +33,9 @@ public:
     QStringList keys() const;
     // Whether the last write reached the file.
     QSettings::Status status() const;
+    // Counts the changes of any value (and of the store itself): a value decoded from the
+    // defaults stays good while this stays the same.
+    quint64 revision() const { return m_revision.load(std::memory_order_acquire); }
 
     static QVariant toVariant(const Value &value);
     static Value fromVariant(const QVariant &variant);
@@ -40,7 +44,10 @@ signals:
     void valueChanged(const QString &key);
 
 private:
+    void changed() { m_revision.fetch_add(1, std::memory_order_acq_rel); }
+
     std::unique_ptr<QSettings> m_settings;
+    std::atomic<quint64> m_revision{0};
 };
 
 class UserDefaultsValues;
@@ -64,9 +71,16 @@ public:
     // Removes the user's value, so the key reads as its initial value again.
     void revertToInitialValueForKey(const QString &key);
 
+    // Changes whenever any key may read differently: a stored value or the initial values.
+    quint64 revision() const
+    {
+        return UserDefaults::standard().revision() + m_initialRevision.load(std::memory_order_acquire);
+    }
+
 private:
     friend class UserDefaultsValues;
     QMap<QString, Value> m_initialValues;
+    std::atomic<quint64> m_initialRevision{0};
     std::shared_ptr<UserDefaultsValues> m_values;
 };
 

@@ -153,6 +153,15 @@ ObjectRef Value::toObject() const
     return nullptr;
 }
 
+Object *Value::objectPointer() const
+{
+    if (kind() == Kind::Object)
+        return std::get<ObjectRef>(m_data).get();
+    if (kind() == Kind::Dictionary)
+        return std::get<DictionaryRef>(m_data).get();
+    return nullptr;
+}
+
 QColor Value::toColor() const
 {
     return kind() == Kind::Color ? std::get<QColor>(m_data) : QColor();

@@ -113,6 +113,9 @@ public:
     ListRef toList() const;
     DictionaryRef toDictionary() const;
     ObjectRef toObject() const; // also answers a dictionary, which is an object
+    // The object toObject answers, without taking a reference: for identity lookups over long
+    // lists, where touching every object's reference count costs more than the lookup.
+    Object *objectPointer() const;
     QColor toColor() const;
     Font toFont() const;
     ParagraphStyle toParagraphStyle() const;

@@ -10,7 +10,7 @@
 #include "controls/qlrystatusbarbutton.h"
 #include "controls/qlrytextselectiondefaults.h"
 
-#include "model/defaults/settingarchive.h"
+#include "model/defaults/qlrydefaults.h"
 #include "model/export/chapterexport.h"
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
@@ -22,7 +22,6 @@
 #include "platform/notificationcenter.h"
 #include "platform/richtext/textformatconversion.h"
 #include "platform/richtext/textstoragemirror.h"
-#include "platform/userdefaults.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -56,11 +55,6 @@ QLRYchapterViewController::WordFrequencyHandler &wordFrequencyHandler()
 {
     static QLRYchapterViewController::WordFrequencyHandler handler;
     return handler;
-}
-
-Value defaultValue(const QString &key)
-{
-    return qlry::UserDefaultsController::shared()->values()->valueForKey(key);
 }
 
 QString chapterName(const std::shared_ptr<QLRYchapter> &chapter)
@@ -244,10 +238,10 @@ void QLRYchapterViewController::loadSelectedChapter()
 qlry::Attributes QLRYchapterViewController::defaultTypingAttributes()
 {
     qlry::Attributes attributes;
-    const Value font = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultFont")).toData());
+    const Value font = QLRYdefaults::editorDefaultFont();
     if (font.kind() == Value::Kind::Font)
         attributes.insert(qlry::TextAttribute::Font, font);
-    const Value style = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultParagraphStyle")).toData());
+    const Value style = QLRYdefaults::editorDefaultParagraphStyle();
     if (style.kind() == Value::Kind::ParagraphStyle) {
         attributes.insert(qlry::TextAttribute::ParagraphStyle, style);
     } else {

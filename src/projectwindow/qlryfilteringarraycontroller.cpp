@@ -53,12 +53,12 @@ QLRYfilteringArrayController::QLRYfilteringArrayController(QObject *parent)
 {
     connect(m_selection, &QItemSelectionModel::selectionChanged, this,
             &QLRYfilteringArrayController::selectionIndexesChanged);
-    // Reading every item's notes for the first search is done ahead, a slice at a time, while
-    // the event loop has nothing else to do.
+    // Reading every item's texts for the first search is done ahead once a search is likely, a
+    // slice of about a millisecond at a time, while the event loop has nothing else to do.
     m_readAhead = new QTimer(this);
     m_readAhead->setInterval(0);
     connect(m_readAhead, &QTimer::timeout, this, [this] {
-        if (!m_evaluator || m_evaluator->readSearchTexts(200))
+        if (!m_evaluator || m_evaluator->readSearchTexts(readAheadCharacters))
             m_readAhead->stop();
     });
 }
@@ -83,10 +83,8 @@ void QLRYfilteringArrayController::bindToView(std::shared_ptr<QLRYcustomObjectCo
         connect(m_evaluator.get(), &SmartViewEvaluator::itemValueChanged, this,
                 &QLRYfilteringArrayController::itemValueChanged);
         m_arranged = m_evaluator->arrangedItems();
-        m_readAhead->start();
-    } else {
-        m_readAhead->stop();
     }
+    m_readAhead->stop();
     rebuildRowIndex();
     endResetModel();
     emit arrangedObjectsChanged();
@@ -246,8 +244,8 @@ void QLRYfilteringArrayController::rebuildRowIndex()
     m_rowOf.clear();
     m_rowOf.reserve(m_arranged.size());
     for (int row = 0; row < m_arranged.size(); ++row)
-        if (qlry::ObjectRef object = m_arranged.at(row).toObject())
-            m_rowOf.insert(object.get(), row);
+        if (const qlry::Object *object = m_arranged.at(row).objectPointer())
+            m_rowOf.insert(object, row);
 }
 
 bool QLRYfilteringArrayController::applyArrangement(const qlry::ValueList &arranged)
@@ -255,20 +253,20 @@ bool QLRYfilteringArrayController::applyArrangement(const qlry::ValueList &arran
     QSet<const qlry::Object *> now;
     now.reserve(arranged.size());
     for (const Value &entry : arranged)
-        now.insert(entry.toObject().get());
+        now.insert(entry.objectPointer());
 
     QVector<int> removed;
     for (int row = 0; row < m_arranged.size(); ++row)
-        if (!now.contains(m_arranged.at(row).toObject().get()))
+        if (!now.contains(m_arranged.at(row).objectPointer()))
             removed.append(row);
     QVector<int> added;
     for (int row = 0; row < arranged.size(); ++row)
-        if (!m_rowOf.contains(arranged.at(row).toObject().get()))
+        if (!m_rowOf.contains(arranged.at(row).objectPointer()))
             added.append(row);
     if (removed.isEmpty() && added.isEmpty() && arranged.size() == m_arranged.size()) {
         bool same = true;
         for (int row = 0; row < arranged.size() && same; ++row)
-            same = arranged.at(row).toObject() == m_arranged.at(row).toObject();
+            same = arranged.at(row).objectPointer() == m_arranged.at(row).objectPointer();
         if (same)
             return false;
     }
@@ -291,24 +289,28 @@ bool QLRYfilteringArrayController::applyArrangement(const qlry::ValueList &arran
         endRemoveRows();
     }
 
-    // The rows that stayed, in their new order.
+    // The rows that stayed, in their new order: without rows to add, those arranged.
     qlry::ValueList kept;
-    kept.reserve(arranged.size());
-    for (const Value &entry : arranged)
-        if (before.contains(entry.toObject().get()))
-            kept.append(entry);
+    if (!added.isEmpty()) {
+        kept.reserve(arranged.size());
+        for (const Value &entry : arranged)
+            if (before.contains(entry.objectPointer()))
+                kept.append(entry);
+    } else {
+        kept = arranged;
+    }
     bool reordered = false;
     for (int row = 0; row < kept.size() && !reordered; ++row)
-        reordered = kept.at(row).toObject() != m_arranged.at(row).toObject();
+        reordered = kept.at(row).objectPointer() != m_arranged.at(row).objectPointer();
     if (reordered) {
         emit layoutAboutToBeChanged();
         QHash<const qlry::Object *, int> newRow;
         for (int row = 0; row < kept.size(); ++row)
-            newRow.insert(kept.at(row).toObject().get(), row);
+            newRow.insert(kept.at(row).objectPointer(), row);
         const QModelIndexList from = persistentIndexList();
         QModelIndexList to;
         for (const QModelIndex &index : from)
-            to.append(this->index(newRow.value(m_arranged.at(index.row()).toObject().get()), index.column()));
+            to.append(this->index(newRow.value(m_arranged.at(index.row()).objectPointer()), index.column()));
         m_arranged = kept;
         changePersistentIndexList(from, to);
         emit layoutChanged();
@@ -335,6 +337,12 @@ void QLRYfilteringArrayController::itemValueChanged(const qlry::Object *item, co
 
 // ---------------------------------------------------------------------------------------------
 // Search
+
+void QLRYfilteringArrayController::readAheadForSearch()
+{
+    if (m_evaluator && !m_readAhead->isActive())
+        m_readAhead->start();
+}
 
 void QLRYfilteringArrayController::search(const QString &text)
 {
@@ -389,7 +397,7 @@ void QLRYfilteringArrayController::setSelectedObjects(const qlry::ValueList &ite
 {
     QVector<int> rows;
     for (const Value &item : items) {
-        const int row = m_rowOf.value(item.toObject().get(), -1);
+        const int row = m_rowOf.value(item.objectPointer(), -1);
         if (row >= 0)
             rows.append(row);
     }
@@ -483,7 +491,7 @@ void QLRYfilteringArrayController::moveObjectsFromIndexesToIndex(const QVector<i
     const qlry::ListRef list = view->objects();
     bool unfiltered = list->count() == m_arranged.size();
     for (int i = 0; unfiltered && i < list->count(); ++i)
-        unfiltered = list->at(i).toObject() == m_arranged.at(i).toObject();
+        unfiltered = list->at(i).objectPointer() == m_arranged.at(i).objectPointer();
 
     QVector<int> indexes;
     int to = target;

@@ -55,6 +55,9 @@ public:
 
     // The search field's text: an empty text narrows nothing.
     void search(const QString &text);
+    // Reads what the first search needs in the spare moments from now on (the search field got
+    // the focus): opening a project lower-cases nothing.
+    void readAheadForSearch();
     QString searchText() const;
 
     QItemSelectionModel *selectionModel() const { return m_selection; }
@@ -138,4 +141,5 @@ private:
     bool m_arrangePending = false;
     QString m_dragToken;
     QTimer *m_readAhead = nullptr;
+    static constexpr qsizetype readAheadCharacters = 64 * 1024;
 };

@@ -351,6 +351,11 @@ bool QLRYprojectWC::eventFilter(QObject *watched, QEvent *event)
             qlry::DocumentController::shared().closeDocument(m_doc);
         return false;
     }
+    if (event->type() == QEvent::FocusIn && watched == m_searchField.data() && watched != nullptr) {
+        // The texts of a long book are lower-cased for the search only once a search is likely.
+        if (QLRYfilteringArrayController *controller = activeArrayController())
+            controller->readAheadForSearch();
+    }
     if (watched == m_ui->dragView && watched != nullptr) {
         // The grip under the views list drags the divider after it.
         static int pressX = 0;
@@ -491,6 +496,8 @@ void QLRYprojectWC::switchToView(const QString &requested)
             }
         }
         controller->refreshView(m_searchField ? m_searchField->text() : QString());
+        if (m_searchField && m_searchField->hasFocus())
+            controller->arrayController()->readAheadForSearch();
     }
     const QString key = selectedViewKey();
     if (!key.isEmpty())
@@ -920,6 +927,7 @@ void QLRYprojectWC::createToolbar()
             m_searchField->setFixedWidth(190);
             layout->addWidget(m_searchField);
             connect(m_searchField, &QLineEdit::textChanged, this, &QLRYprojectWC::search);
+            m_searchField->installEventFilter(this);
             QAction *action = m_toolbar->addWidget(m_searchView);
             action->setObjectName(identifier);
             action->setText(localized(QStringLiteral("Search")));

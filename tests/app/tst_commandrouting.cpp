@@ -26,6 +26,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QTableWidget>
+#include <QTextEdit>
 #include <QVBoxLayout>
 
 #include <stdexcept>
@@ -72,6 +73,7 @@ struct TestWindow
     QMainWindow window;
     QTableWidget *table = new QTableWidget(3, 1);
     QLineEdit *field = new QLineEdit;
+    QTextEdit *text = new QTextEdit;
     RecordingTarget windowTarget;
     RecordingTarget tableTarget;
 
@@ -81,6 +83,7 @@ struct TestWindow
         auto *layout = new QVBoxLayout(central);
         layout->addWidget(table);
         layout->addWidget(field);
+        layout->addWidget(text);
         window.setCentralWidget(central);
         qlry::CommandTarget::setTargetForWidget(&window, &windowTarget);
         qlry::CommandTarget::setTargetForWidget(table, &tableTarget);
@@ -102,6 +105,9 @@ private slots:
     void focusWidgetThenWindowThenFallbacks();
     void focusedTextFieldTakesTheEditCommands();
     void disabledCommandDoesNothing();
+    void editCommandsFollowTheTextWithoutPolling_data();
+    void editCommandsFollowTheTextWithoutPolling();
+    void shortcutRevalidatesBeforeItFires();
     void fallsBackToTheDelegate();
     void exceptionsAreLoggedAndTheApplicationGoesOn();
     void editMenuUndoesTheActiveDocument();
@@ -180,6 +186,84 @@ void TestCommandRouting::disabledCommandDoesNothing()
     // The window decided: the delegate, further down, was not asked.
     QVERIFY(!delegate.templatesWC());
     QVERIFY(!CommandRouter::instance().validate(Commands::ManageTemplates).enabled);
+}
+
+void TestCommandRouting::editCommandsFollowTheTextWithoutPolling_data()
+{
+    QTest::addColumn<bool>("textView");
+    QTest::newRow("text field") << false;
+    QTest::newRow("text view") << true;
+}
+
+// Paste, Cut and Undo of the Edit menu follow the clipboard, the selection and the typing at the
+// next turn of the event loop, without a menu being opened and without a timer.
+void TestCommandRouting::editCommandsFollowTheTextWithoutPolling()
+{
+    QFETCH(bool, textView);
+    AppTestEnvironment env;
+    QLRYappDelegate delegate;
+    TestWindow w;
+    QWidget *edit = textView ? static_cast<QWidget *>(w.text) : w.field;
+    QVERIFY(focusInShownWindow(edit));
+    QLRYmainWindowController &main = *delegate.mainWindowController();
+    QAction *paste = main.actionForCommand(Commands::Paste);
+    QAction *cut = main.actionForCommand(Commands::Cut);
+    QAction *undo = main.actionForCommand(Commands::Undo);
+    const auto oneTurn = [] { QCoreApplication::sendPostedEvents(); };
+
+    QGuiApplication::clipboard()->clear();
+    oneTurn();
+    QVERIFY(!paste->isEnabled());
+    QVERIFY(!cut->isEnabled());
+    QVERIFY(!undo->isEnabled());
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("harbour"));
+    oneTurn();
+    QVERIFY(paste->isEnabled());
+
+    typeIntoFocus(QStringLiteral("storm"));
+    oneTurn();
+    QVERIFY(undo->isEnabled());
+    QCOMPARE(undo->text(), QStringLiteral("Undo Typing"));
+    QVERIFY(!cut->isEnabled());
+
+    pressOnFocus(Qt::Key_Left, Qt::ShiftModifier);
+    oneTurn();
+    QVERIFY(cut->isEnabled());
+    pressOnFocus(Qt::Key_Right);
+    oneTurn();
+    QVERIFY(!cut->isEnabled());
+
+    QGuiApplication::clipboard()->clear();
+    oneTurn();
+    QVERIFY(!paste->isEnabled());
+}
+
+// A shortcut whose action was disabled when last validated still fires once its command is
+// enabled again, and one whose command became disabled does nothing.
+void TestCommandRouting::shortcutRevalidatesBeforeItFires()
+{
+    AppTestEnvironment env;
+    QLRYappDelegate delegate;
+    TestWindow w;
+    w.windowTarget.takes = {QStringLiteral("insertItem")};
+    w.windowTarget.disabled = {QStringLiteral("insertItem")};
+    QAction action(QStringLiteral("Insert"));
+    action.setShortcut(QKeySequence(Qt::CTRL | Qt::Key_K));
+    w.window.addAction(&action);
+    CommandRouter::instance().bindAction(&action, QStringLiteral("insertItem"));
+    QVERIFY(focusInShownWindow(w.table));
+    QVERIFY(!action.isEnabled());
+
+    w.windowTarget.disabled.clear();
+    pressOnFocus(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(w.windowTarget.performed, QStringList{"insertItem"});
+    QVERIFY(action.isEnabled());
+
+    w.windowTarget.disabled = {QStringLiteral("insertItem")};
+    pressOnFocus(Qt::Key_K, Qt::ControlModifier);
+    QCOMPARE(w.windowTarget.performed, QStringList{"insertItem"});
+    QVERIFY(!action.isEnabled());
 }
 
 void TestCommandRouting::fallsBackToTheDelegate()

@@ -1,9 +1,12 @@
 #include "model/defaults/colorforcolorname.h"
 
+#include "model/defaults/cacheddefault.h"
+
 #include "platform/dictionary.h"
 #include "platform/list.h"
 #include "platform/userdefaults.h"
 
+#include <QHash>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -52,19 +55,24 @@ QString colorNameForStatus(const QString &status)
 {
     if (status.isNull())
         return QString();
-    const qlry::Value list
-            = qlry::UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("statusList"));
-    const qlry::ListRef entries = list.toList();
-    if (!entries)
-        return QString();
-    for (const qlry::Value &entry : *entries) {
-        const qlry::DictionaryRef d = entry.toDictionary();
-        if (!d || d->objectForKey(QStringLiteral("name")) != qlry::Value(status))
-            continue;
-        const qlry::Value color = d->objectForKey(QStringLiteral("color"));
-        return color.isString() ? color.toString() : QString();
-    }
-    return QString();
+    // The status list as a table from name to colour name, the first entry of a name winning.
+    static CachedDefault<QHash<QString, QString>> table([] {
+        QHash<QString, QString> colors;
+        const qlry::Value list
+                = qlry::UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("statusList"));
+        if (const qlry::ListRef entries = list.toList()) {
+            for (const qlry::Value &entry : *entries) {
+                const qlry::DictionaryRef d = entry.toDictionary();
+                const qlry::Value name = d ? d->objectForKey(QStringLiteral("name")) : qlry::Value();
+                if (!name.isString() || colors.contains(name.toString()))
+                    continue;
+                const qlry::Value color = d->objectForKey(QStringLiteral("color"));
+                colors.insert(name.toString(), color.isString() ? color.toString() : QString());
+            }
+        }
+        return colors;
+    });
+    return table.value().value(status);
 }
 
 QColor statusColorLookup(const QString &status)

@@ -1,5 +1,6 @@
 #include "model/defaults/qlrydefaults.h"
 
+#include "model/defaults/cacheddefault.h"
 #include "model/defaults/colorforcolorname.h"
 #include "model/defaults/modelresources.h"
 #include "model/defaults/settingarchive.h"
@@ -63,14 +64,29 @@ void QLRYdefaults::initialize()
     // Chapter text shows status marks in the status colours and runs without a font in the
     // user's editor font.
     ZWWordCountingTextStorage::setStatusColorLookup(&ColorForColorName::statusColorLookup);
-    ZWWordCountingTextStorage::setDefaultFontLookup([] {
-        const Value stored
-                = qlry::UserDefaultsController::shared()->values()->valueForKey(QStringLiteral("editorDefaultFont"));
-        return unarchiveSettingValue(stored.toData()).toFont();
-    });
+    ZWWordCountingTextStorage::setDefaultFontLookup([] { return editorDefaultFont().toFont(); });
     if (!loadModelResources())
         qlry::systemLog(QStringLiteral("Could not load the localisation table."));
     s_initialized = true;
+}
+
+namespace {
+Value decodedDefault(const QString &key)
+{
+    return unarchiveSettingValue(qlry::UserDefaultsController::shared()->values()->valueForKey(key).toData());
+}
+} // namespace
+
+Value QLRYdefaults::editorDefaultFont()
+{
+    static CachedDefault<Value> font([] { return decodedDefault(QStringLiteral("editorDefaultFont")); });
+    return font.value();
+}
+
+Value QLRYdefaults::editorDefaultParagraphStyle()
+{
+    static CachedDefault<Value> style([] { return decodedDefault(QStringLiteral("editorDefaultParagraphStyle")); });
+    return style.value();
 }
 
 bool QLRYdefaults::isInitialized()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/list.h"
+#include "platform/value.h"
 #include "platform/paragraphstyle.h"
 
 #include <QByteArray>
@@ -31,6 +32,10 @@ public:
     // The status list of the "defaultStatusList" resource; empty if it cannot be read.
     static qlry::ListRef defaultStatusList();
     static qlry::ParagraphStyle defaultParagraphStyle();
+    // The user's "editorDefaultFont" and "editorDefaultParagraphStyle", decoded (nothing when
+    // the stored data is no archived font or style). Decoded once per change of the defaults.
+    static qlry::Value editorDefaultFont();
+    static qlry::Value editorDefaultParagraphStyle();
     static QByteArray defaultParagraphStyleAsData();
 
     // Brings the stored "statusList" to entry form and writes it back: plain names become

@@ -1,4 +1,5 @@
 list(APPEND MODEL_SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/cacheddefault.h
     ${CMAKE_CURRENT_LIST_DIR}/colorforcolorname.h
     ${CMAKE_CURRENT_LIST_DIR}/colorforcolorname.cpp
     ${CMAKE_CURRENT_LIST_DIR}/modelresources.h

@@ -184,6 +184,7 @@ void SmartViewEvaluator::removeItem(const qlry::Object *item)
     for (Condition &condition : m_conditions)
         condition.set.forget(item);
     m_searchMatches.remove(item);
+    m_pastMatches.clear();
     m_searchTexts.remove(item);
     if (!m_storageOwners.isEmpty())
         m_storageOwners.removeIf(
@@ -239,6 +240,7 @@ void SmartViewEvaluator::loadConditions()
         m_storageOwners.clear();
         m_searchDirty = true;
         m_matchedNeedle.clear();
+        m_pastMatches.clear();
     }
     m_any = m_view->isFilterSet() && m_view->smartViewType() == anySmartViewType;
 
@@ -455,19 +457,23 @@ const QString &SmartViewEvaluator::searchTextOf(const qlry::Object *item)
     return *m_searchTexts.insert(item, text);
 }
 
-bool SmartViewEvaluator::readSearchTexts(int maximumItems)
+bool SmartViewEvaluator::readSearchTexts(qsizetype maximumCharacters)
 {
     if (m_searchKeys.isEmpty())
         return true;
-    int read = 0;
-    for (auto it = m_content.cbegin(); it != m_content.cend(); ++it) {
-        if (m_searchTexts.contains(it.key()))
-            continue;
-        if (read++ == maximumItems)
-            return false;
-        searchTextOf(it.key());
+    if (m_unread.isEmpty()) {
+        for (auto it = m_content.cbegin(); it != m_content.cend(); ++it)
+            if (!m_searchTexts.contains(it.key()))
+                m_unread.append(it.key());
     }
-    return true;
+    qsizetype read = 0;
+    while (!m_unread.isEmpty() && read < maximumCharacters) {
+        // Only a pointer: an item that left the list is never looked at.
+        const qlry::Object *item = m_unread.takeLast();
+        if (m_content.contains(item) && !m_searchTexts.contains(item))
+            read += searchTextOf(item).size();
+    }
+    return m_unread.isEmpty();
 }
 
 void SmartViewEvaluator::ensureSearch()
@@ -475,29 +481,58 @@ void SmartViewEvaluator::ensureSearch()
     if (!m_searchDirty)
         return;
     m_searchDirty = false;
+    if (!m_matchedNeedle.isEmpty())
+        rememberMatches(m_matchedNeedle, m_searchMatches);
     if (m_searchNeedle.isEmpty()) {
         m_searchMatches.clear();
         m_matchedNeedle.clear();
         return;
     }
+    m_matchedNeedle = m_searchNeedle;
+    // Deleting a letter comes back to a text searched before.
+    if (const auto past = m_pastMatches.constFind(m_searchNeedle); past != m_pastMatches.cend()) {
+        m_searchMatches = *past;
+        return;
+    }
+    // A longer text that holds one searched before can only match what that one matched: the
+    // smallest such set is narrowed.
+    const QSet<const qlry::Object *> *narrowed = nullptr;
+    for (auto it = m_pastMatches.cbegin(); it != m_pastMatches.cend(); ++it)
+        if (m_searchNeedle.contains(it.key()) && (!narrowed || it->size() < narrowed->size()))
+            narrowed = &it.value();
     QSet<const qlry::Object *> matches;
-    // A longer text that holds the last one can only match what that one matched.
-    if (!m_matchedNeedle.isEmpty() && m_searchNeedle.contains(m_matchedNeedle)) {
-        for (const qlry::Object *item : std::as_const(m_searchMatches))
-            if (textMatchesNeedle(searchTextOf(item), m_searchNeedle))
-                matches.insert(item);
-    } else {
-        for (auto it = m_content.cbegin(); it != m_content.cend(); ++it)
-            if (textMatchesNeedle(searchTextOf(it.key()), m_searchNeedle))
-                matches.insert(it.key());
+    if (!m_searchNeedle.contains(searchSeparator)) {
+        if (narrowed) {
+            matches.reserve(narrowed->size());
+            for (const qlry::Object *item : *narrowed)
+                if (searchTextOf(item).contains(m_searchNeedle))
+                    matches.insert(item);
+        } else {
+            for (auto it = m_content.cbegin(); it != m_content.cend(); ++it)
+                if (searchTextOf(it.key()).contains(m_searchNeedle))
+                    matches.insert(it.key());
+        }
     }
     m_searchMatches = std::move(matches);
-    m_matchedNeedle = m_searchNeedle;
+}
+
+void SmartViewEvaluator::rememberMatches(const QString &needle, const QSet<const qlry::Object *> &matches)
+{
+    if (m_pastMatches.size() >= maximumPastSearches && !m_pastMatches.contains(needle))
+        m_pastMatches.clear();
+    m_pastMatches.insert(needle, matches);
 }
 
 void SmartViewEvaluator::updateSearchMembership(const qlry::Object *item)
 {
-    if (m_searchDirty || m_searchNeedle.isEmpty())
+    // The item's text changed: what earlier searches found may no longer hold.
+    m_pastMatches.clear();
+    if (m_searchDirty) {
+        // The last matches, not yet brought to the new text, cannot be narrowed any more.
+        m_matchedNeedle.clear();
+        return;
+    }
+    if (m_searchNeedle.isEmpty())
         return;
     if (textMatchesNeedle(searchTextOf(item), m_searchNeedle))
         m_searchMatches.insert(item);
@@ -536,7 +571,7 @@ qlry::ValueList SmartViewEvaluator::arrangedItems()
     const ListRef list = content();
     items.reserve(list->count());
     for (const Value &entry : *list) {
-        const qlry::Object *object = entry.toObject().get();
+        const qlry::Object *object = entry.objectPointer();
         if (object && meetsConditions(object) && (m_searchNeedle.isEmpty() || m_searchMatches.contains(object)))
             items.append(entry);
     }
@@ -630,6 +665,7 @@ void SmartViewEvaluator::textStorageChanged(const qlry::Notification &notificati
     if (!owner || !m_content.contains(owner))
         return;
     m_searchTexts.remove(owner);
+    m_pastMatches.clear();
     if (!m_searchNeedle.isEmpty()) {
         updateSearchMembership(owner);
         emit changed();

@@ -56,9 +56,10 @@ public:
     QString searchText() const { return m_searchText; }
     void setSearchText(const QString &text);
     QStringList searchKeys() const { return m_searchKeys; }
-    // Reads the search text of up to that many items not read yet (the first search needs them
-    // all); answers whether every item's is read. For spare moments before anyone searches.
-    bool readSearchTexts(int maximumItems);
+    // Reads the search texts of items not read yet (the first search needs them all) until about
+    // that many characters are read; answers whether every item's is read. For spare moments
+    // once a search is likely: a chapter's text is long, lower-casing it takes a while.
+    bool readSearchTexts(qsizetype maximumCharacters);
 
     // True for a smart view of type "any".
     bool combinesAny() const { return m_any; }
@@ -126,6 +127,7 @@ private:
     void markRelationshipsDirty();
 
     void ensureSearch();
+    void rememberMatches(const QString &needle, const QSet<const qlry::Object *> &matches);
     const QString &searchTextOf(const qlry::Object *item);
     void updateSearchMembership(const qlry::Object *item);
 
@@ -149,7 +151,11 @@ private:
     QString m_matchedNeedle; // the needle m_searchMatches was computed for
     bool m_searchDirty = false;
     QSet<const qlry::Object *> m_searchMatches;
+    // The matches of the last few search texts, while no item's text changed.
+    QHash<QString, QSet<const qlry::Object *>> m_pastMatches;
+    static constexpr int maximumPastSearches = 16;
     QHash<const qlry::Object *, QString> m_searchTexts;
+    QVector<const qlry::Object *> m_unread; // what readSearchTexts has still to read
     QHash<const qlry::Object *, const qlry::Object *> m_storageOwners;
     QStringList m_searchKeys;
 

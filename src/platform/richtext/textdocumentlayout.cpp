@@ -615,6 +615,9 @@ void TextDocumentLayout::draw(QPainter *painter, const PaintContext &context)
         const QRectF frame(QPointF(0, 0), documentSize());
         painter->fillRect(clip.isValid() ? frame & clip : frame, background);
     }
+    // A caret blinked off is drawn with no position: its paragraph stays the one kept.
+    if (context.cursorPosition >= 0)
+        keepGlyphsOfParagraphAt(context.cursorPosition);
     int index = m_tree.indexAt(top - m_geometry.top);
     for (QTextBlock b = doc->findBlockByNumber(index); b.isValid() && index < m_tree.count(); b = b.next(), ++index) {
         const qreal linesTop = ensureBlock(b, index);
@@ -624,6 +627,23 @@ void TextDocumentLayout::draw(QPainter *painter, const PaintContext &context)
             continue;
         drawBlock(painter, b, QPointF(m_geometry.left, linesTop), context);
     }
+}
+
+void TextDocumentLayout::keepGlyphsOfParagraphAt(int position)
+{
+    const QTextDocument *doc = document();
+    const QTextBlock block = doc->findBlock(position);
+    if (!block.isValid() || block.position() == m_glyphsKeptAt)
+        return;
+    // Found anew by position, never through a block that may have gone with an edit.
+    if (m_glyphsKeptAt >= 0) {
+        const QTextBlock kept = doc->findBlock(m_glyphsKeptAt);
+        if (kept.isValid() && kept.position() == m_glyphsKeptAt && kept.layout())
+            kept.layout()->setCacheEnabled(false);
+    }
+    if (QTextLayout *layout = block.layout())
+        layout->setCacheEnabled(true);
+    m_glyphsKeptAt = block.position();
 }
 
 void TextDocumentLayout::drawBlock(QPainter *painter, const QTextBlock &block, const QPointF &origin,

@@ -117,6 +117,9 @@ private:
     void ensurePaginated() const;
     void drawBlock(QPainter *painter, const QTextBlock &block, const QPointF &origin,
                    const PaintContext &context) const;
+    // The caret's paragraph keeps its shaped glyphs (Qt drops them after each draw): otherwise
+    // the blinking caret shapes its line anew twice a second, and every keystroke twice.
+    void keepGlyphsOfParagraphAt(int position);
     qreal contentBottom() const;
     void refreshGap(int index) const;
     void scheduleSizeReport() const;
@@ -127,6 +130,7 @@ private:
     mutable QList<int> m_pageStarts;
     mutable qreal m_widest = 0;
     mutable qint64 m_layoutCount = 0;
+    int m_glyphsKeptAt = -1; // the start of the paragraph whose glyphs are kept
     mutable bool m_paginationValid = false;
     mutable bool m_sizeReportPending = false;
     mutable bool m_heightsChanged = false;

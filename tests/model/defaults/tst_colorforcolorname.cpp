@@ -20,6 +20,7 @@ private slots:
     void colorNameForStatus_data();
     void colorNameForStatus();
     void colorNameWithoutAList();
+    void changedListShowsAtTheNextLookup();
     void swatchOfEmptyNameIsClear();
     void swatchIsFilledAndOutlined();
     void swatchTakesTheRectangleSize();
@@ -108,6 +109,24 @@ void TestColorForColorName::colorNameWithoutAList()
     QVERIFY(ColorForColorName::colorNameForStatus("Draft").isNull());
     values->setValueForKey(Value("not a list"), "statusList");
     QVERIFY(ColorForColorName::colorNameForStatus("Draft").isNull());
+    QVERIFY(!ColorForColorName::statusColorLookup("Draft").isValid());
+}
+
+// The list is read once and kept; a new list, or a status recoloured in the preferences, shows
+// at the next lookup.
+void TestColorForColorName::changedListShowsAtTheNextLookup()
+{
+    auto values = qlry::UserDefaultsController::shared()->values();
+    const auto list = [](const char *draftColor) {
+        return Value(List::make({Value(Dictionary::make({{"name", Value("Draft")}, {"color", Value(draftColor)}}))}));
+    };
+    values->setValueForKey(list("Red"), "statusList");
+    QCOMPARE(ColorForColorName::colorNameForStatus("Draft"), QStringLiteral("Red"));
+    QCOMPARE(ColorForColorName::colorNameForStatus("Draft"), QStringLiteral("Red"));
+    values->setValueForKey(list("Blue"), "statusList");
+    QCOMPARE(ColorForColorName::colorNameForStatus("Draft"), QStringLiteral("Blue"));
+    QCOMPARE(ColorForColorName::statusColorLookup("Draft"), ColorForColorName::colorForColorName("Blue"));
+    values->setValueForKey(List::make(), "statusList");
     QVERIFY(!ColorForColorName::statusColorLookup("Draft").isValid());
 }
 

@@ -210,12 +210,30 @@ void TestQLRYdefaults::installTwiceIsANoOp()
     QVERIFY(qlry::ValueTransformer::valueTransformerForName("httpTransformerName") != replacement);
 }
 
+// The decoded font and paragraph style are kept between lookups; every change of the defaults
+// (a new value, a value reverted, another store) shows at the next one.
 void TestQLRYdefaults::textStorageReadsTheEditorFont()
 {
+    auto controller = UserDefaultsController::shared();
     QCOMPARE(ZWWordCountingTextStorage::defaultFont(), (qlry::Font{"Courier", 12}));
-    UserDefaultsController::shared()->values()->setValueForKey(archiveSettingValue(qlry::Font{"Palatino-Roman", 14}),
-                                                               "editorDefaultFont");
+    controller->values()->setValueForKey(archiveSettingValue(qlry::Font{"Palatino-Roman", 14}), "editorDefaultFont");
     QCOMPARE(ZWWordCountingTextStorage::defaultFont(), (qlry::Font{"Palatino-Roman", 14}));
+    QCOMPARE(QLRYdefaults::editorDefaultFont(), Value(qlry::Font{"Palatino-Roman", 14}));
+
+    qlry::ParagraphStyle wide = QLRYdefaults::defaultParagraphStyle();
+    QCOMPARE(QLRYdefaults::editorDefaultParagraphStyle(), Value(wide));
+    wide.paragraphSpacing = 30;
+    controller->values()->setValueForKey(archiveSettingValue(wide), "editorDefaultParagraphStyle");
+    QCOMPARE(QLRYdefaults::editorDefaultParagraphStyle(), Value(wide));
+
+    controller->revertToInitialValueForKey("editorDefaultFont");
+    QCOMPARE(ZWWordCountingTextStorage::defaultFont(), (qlry::Font{"Courier", 12}));
+
+    controller->values()->setValueForKey(archiveSettingValue(qlry::Font{"Optima", 11}), "editorDefaultFont");
+    QCOMPARE(ZWWordCountingTextStorage::defaultFont(), (qlry::Font{"Optima", 11}));
+    UserDefaults::setStandardPath(m_dir.filePath("other.json"));
+    QCOMPARE(ZWWordCountingTextStorage::defaultFont(), (qlry::Font{"Courier", 12}));
+    QCOMPARE(QLRYdefaults::editorDefaultParagraphStyle(), Value(QLRYdefaults::defaultParagraphStyle()));
 }
 
 void TestQLRYdefaults::convertStatusList_data()

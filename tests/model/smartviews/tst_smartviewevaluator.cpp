@@ -146,6 +146,7 @@ private slots:
     void unknownPropertyIsLoggedAndNarrowsNothing();
     void allAndAnyNarrowedBySearch();
     void searchFindsNotesAndChapterText();
+    void searchBackAndForthSeesEdits();
     void editsReevaluateOnlyWhatTheyTouch();
     void listChangesFollowTheSourceView();
     void conditionEditsApplyAtOnce();
@@ -292,6 +293,33 @@ void TestSmartViewEvaluator::searchFindsNotesAndChapterText()
     // Typing in the chapter's text is seen without any property edit.
     two->text()->replaceCharactersInRange(qlry::TextRange{3, 6}, QStringLiteral("snowed"));
     QCOMPARE(names(chapters.arrangedItems()), QStringList{QStringLiteral("Two")});
+}
+
+// Typing and deleting letters reuses what earlier search texts found, but never past an edit,
+// also one that arrives before the new text was searched.
+void TestSmartViewEvaluator::searchBackAndForthSeesEdits()
+{
+    Book book;
+    SmartViewEvaluator scenes(book.scenes);
+    const auto typed = [&](const char *text) {
+        scenes.setSearchText(QString::fromLatin1(text));
+        return names(scenes.arrangedItems());
+    };
+    QCOMPARE(typed("we"), QStringList{QStringLiteral("Wedding")});
+    QCOMPARE(typed("wed"), QStringList{QStringLiteral("Wedding")});
+    QCOMPARE(typed("we"), QStringList{QStringLiteral("Wedding")});
+    QCOMPARE(typed("wed"), QStringList{QStringLiteral("Wedding")});
+
+    book.duel->setValueForKey(QStringLiteral("Wedged in a corner"), QStringLiteral("notes"));
+    QCOMPARE(typed("we"), split(QStringLiteral("Duel Wedding")));
+    book.wedding->setValueForKey(QStringLiteral("Feast"), QStringLiteral("name"));
+    QCOMPARE(typed("wed"), QStringList{QStringLiteral("Duel")});
+    QCOMPARE(typed("we"), QStringList{QStringLiteral("Duel")});
+
+    scenes.setSearchText(QStringLiteral("wel"));
+    book.ball->setValueForKey(QStringLiteral("Welcome"), QStringLiteral("notes"));
+    QCOMPARE(names(scenes.arrangedItems()), QStringList{QStringLiteral("Ball")});
+    QCOMPARE(typed("we"), split(QStringLiteral("Ball Duel")));
 }
 
 void TestSmartViewEvaluator::editsReevaluateOnlyWhatTheyTouch()
