@@ -67,6 +67,21 @@ public:
     void encodeWithCoder(qlry::KeyedArchiver &coder) override;
     void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 
+    // While one lives on a thread, storages decoded there keep their characters only: no
+    // attributes and no word count (the importer indexes characters and nothing else).
+    class PlainCharactersReading
+    {
+    public:
+        PlainCharactersReading();
+        ~PlainCharactersReading();
+        PlainCharactersReading(const PlainCharactersReading &) = delete;
+        PlainCharactersReading &operator=(const PlainCharactersReading &) = delete;
+        static bool active();
+
+    private:
+        bool m_previous;
+    };
+
     static void setStatusColorLookup(StatusColorLookup lookup);
     static void setDefaultFontLookup(DefaultFontLookup lookup);
     static qlry::Font defaultFont();
