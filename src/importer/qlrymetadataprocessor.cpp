@@ -207,7 +207,7 @@ DictionaryRef QLRYmetadataProcessor::attributes()
             for (const auto &item : items) {
                 if (const auto chapter = std::dynamic_pointer_cast<QLRYchapter>(item)) {
                     const auto text = chapter->text();
-                    contents->append(Value(text ? text->string() : QString()));
+                    contents->append(Value(text ? text->characters() : QString()));
                 }
             }
             attributes->setObjectForKey(Value(contents), QString::fromLatin1(names.contents));

@@ -104,8 +104,7 @@ bool ZWWordCountingTextStorage::PlainCharactersReading::active()
 void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
 {
     if (t_plainCharactersReading) {
-        const QString characters = decodeAttributedStringCharacters(coder);
-        rawReplaceCharacters(TextRange{0, length()}, characters, {});
+        m_readCharacters = decodeAttributedStringCharacters(coder);
         m_previousWordCount = 0;
         m_wordCount = 0;
         return;
