@@ -501,8 +501,9 @@ void QLRYprojectDocument::stopObservingObject(Object *object)
 {
     if (!object)
         return;
-    for (const QString &key : observedKeysOf(object))
-        object->removeObserver(this, key);
+    const QStringList keys = observedKeysOf(object);
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+        object->removeObserver(this, *key);
 }
 
 void QLRYprojectDocument::observeViews(const ListRef &views)
@@ -518,8 +519,10 @@ void QLRYprojectDocument::unobserveViews(const ListRef &views)
 {
     if (!views)
         return;
-    for (const Value &view : *views)
-        if (ObjectRef object = view.toObject())
+    // Newest registrations first: each is then found at the end of the observer's list, so that
+    // ending the observation of many views stays linear.
+    for (qsizetype i = views->count() - 1; i >= 0; --i)
+        if (ObjectRef object = views->at(i).toObject())
             stopObservingObject(object.get());
 }
 
