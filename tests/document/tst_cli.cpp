@@ -36,11 +36,18 @@ struct Run
 };
 
 // With a limit on the address space, a file that makes the tool take far more memory than it
-// is large fails the run instead of passing slowly.
+// is large fails the run instead of passing slowly. (AddressSanitizer reserves its shadow
+// memory as address space: under it the limit cannot be set.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceCanBeLimited = false;
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
 Run cli(const QStringList &args, rlim_t addressSpace = RLIM_INFINITY)
 {
     QProcess process;
-    if (addressSpace != RLIM_INFINITY)
+    if (addressSpaceCanBeLimited && addressSpace != RLIM_INFINITY)
         process.setChildProcessModifier([addressSpace] {
             struct rlimit limit = {addressSpace, addressSpace};
             ::setrlimit(RLIMIT_AS, &limit);
