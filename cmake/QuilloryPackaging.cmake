@@ -28,8 +28,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION editors)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The event sounds come from the freedesktop theme; the MIME type needs the shared database,
-# the icons the hicolor theme. desktop-file-utils only keeps the desktop-entry cache fresh.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "sound-theme-freedesktop, shared-mime-info, hicolor-icon-theme")
+# the icons the hicolor theme, the indexer filter (rclquillory) python3. desktop-file-utils
+# only keeps the desktop-entry cache fresh.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "sound-theme-freedesktop, shared-mime-info, hicolor-icon-theme, python3")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "desktop-file-utils")
 # The importer brings a filter for this desktop indexer.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "recoll")

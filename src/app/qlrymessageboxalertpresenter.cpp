@@ -13,6 +13,8 @@ void QLRYmessageBoxAlertPresenter::present(const qlry::Alert &alert)
     box.setText(alert.message.isEmpty() ? alert.title : alert.message);
     if (!alert.informativeText.isEmpty())
         box.setInformativeText(alert.informativeText);
+    if (!alert.detailedText.isEmpty())
+        box.setDetailedText(alert.detailedText);
     QPushButton *button = box.addButton(alert.button.isEmpty() ? QStringLiteral("OK") : alert.button,
                                         QMessageBox::AcceptRole);
     box.setDefaultButton(button);

@@ -27,7 +27,10 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QHash>
 #include <QSet>
+
+#include <vector>
 
 #include <optional>
 
@@ -84,7 +87,8 @@ QString typeOfFile(const QString &path)
 
 Result<std::shared_ptr<QLRYprojectDocument>> openProject(const QString &path)
 {
-    if (!QFileInfo::exists(path))
+    // A symbolic link that leads nowhere (or in a loop) is read, so that the reader tells why.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return Error{QStringLiteral("quillory-cli"), 1, QStringLiteral("no such file")};
     return QLRYdocumentController::makeProjectWithContentsOfFile(path, typeOfFile(path));
 }
@@ -107,7 +111,19 @@ QJsonValue nameOf(const Value &value)
     return QJsonValue();
 }
 
-QJsonValue jsonOf(const QString &key, const Value &value)
+// A value of a hostile file may share its parts so that writing every path would never end
+// (lists of lists sharing their halves): each list and dictionary is written once per value, no
+// deeper than a few levels and no longer than a budget of entries; what is left out is "…".
+struct JsonBudget
+{
+    static constexpr int MaximumDepth = 16;
+    qint64 entriesLeft = 100000;
+    QSet<const void *> written;
+};
+
+const QString elided = QStringLiteral("…");
+
+QJsonValue jsonOf(const QString &key, const Value &value, JsonBudget &budget, int depth = 0)
 {
     if (key == QLatin1String("notes"))
         return value.kind() == Value::Kind::Data ? QJsonValue(FilteringOperators::stringRepresentation(value.toData()))
@@ -115,9 +131,14 @@ QJsonValue jsonOf(const QString &key, const Value &value)
     if (key == QLatin1String("tags")) {
         QJsonArray names;
         if (ListRef tags = value.toList())
-            for (const Value &tag : *tags)
+            for (const Value &tag : *tags) {
+                if (--budget.entriesLeft < 0) {
+                    names.append(elided);
+                    break;
+                }
                 if (DictionaryRef d = tag.toDictionary())
                     names.append(d->objectForKey(QStringLiteral("name")).toString());
+            }
         return names;
     }
     switch (value.kind()) {
@@ -137,26 +158,42 @@ QJsonValue jsonOf(const QString &key, const Value &value)
     case Value::Kind::Data:
         return QString::fromLatin1(value.toData().toBase64());
     case Value::Kind::List: {
-        QJsonArray entries;
         const ListRef list = value.toList();
-        for (const Value &entry : *list)
-            entries.append(entry.as<QLRYbaseModel>() ? nameOf(entry) : jsonOf(QString(), entry));
+        if (depth >= JsonBudget::MaximumDepth || budget.written.contains(list.get()))
+            return elided;
+        budget.written.insert(list.get());
+        QJsonArray entries;
+        for (const Value &entry : *list) {
+            if (--budget.entriesLeft < 0) {
+                entries.append(elided);
+                break;
+            }
+            entries.append(entry.as<QLRYbaseModel>() ? nameOf(entry) : jsonOf(QString(), entry, budget, depth + 1));
+        }
         return entries;
     }
     case Value::Kind::Object:
         if (value.as<QLRYbaseModel>())
             return nameOf(value);
-        return value.description();
+        return value.description(200);
     default:
-        return value.description();
+        return value.description(200);
     }
 }
 
-QJsonObject itemJson(QLRYbaseModel &item, const QString &viewName)
+QJsonValue jsonOf(const QString &key, const Value &value)
+{
+    JsonBudget budget;
+    return jsonOf(key, value, budget);
+}
+
+QJsonObject itemJson(QLRYbaseModel &item, const QStringList &viewNames)
 {
     QJsonObject object;
     object.insert(QStringLiteral("class"), item.className());
-    object.insert(QStringLiteral("view"), viewName);
+    object.insert(QStringLiteral("view"), viewNames.value(0));
+    // An item may be listed by several plain views; "view" is the first of them.
+    object.insert(QStringLiteral("views"), QJsonArray::fromStringList(viewNames));
     for (const QString &key : item.mutableKeysOfClass()) {
         const Value value = item.valueForKey(key);
         if (key == QLatin1String("text")) {
@@ -196,9 +233,29 @@ int dump(const QString &path, QTextStream &out, QTextStream &err)
                                 {QStringLiteral("count"), document.countForTag(tag)}});
     root.insert(QStringLiteral("allTags"), tags);
 
+    // Every plain view an item is in, in view order, each once.
+    std::vector<std::shared_ptr<QLRYbaseModel>> itemOrder;
+    QHash<const Object *, QStringList> viewsOfItem;
+    for (const auto &view : document.customObjectsList()) {
+        const ListRef objects = view->isFilterSet() ? ListRef() : view->objects();
+        if (!objects)
+            continue;
+        const QString name = view->displayName().toString();
+        for (const Value &entry : *objects) {
+            auto item = entry.as<QLRYbaseModel>();
+            if (!item)
+                continue;
+            QStringList &names = viewsOfItem[item.get()];
+            if (names.isEmpty())
+                itemOrder.push_back(item);
+            if (!names.contains(name))
+                names.append(name);
+        }
+    }
     QJsonArray views;
     QJsonArray items;
-    QSet<const Object *> listed;
+    for (const auto &item : itemOrder)
+        items.append(itemJson(*item, viewsOfItem.value(item.get())));
     for (const auto &view : document.customObjectsList()) {
         QJsonObject v;
         v.insert(QStringLiteral("name"), view->displayName().toString());
@@ -219,14 +276,6 @@ int dump(const QString &path, QTextStream &out, QTextStream &err)
             v.insert(QStringLiteral("filters"), filters);
             // The items its conditions select, by name, in the source's order.
             v.insert(QStringLiteral("selection"), smartViewSelectionJson(view));
-        } else if (objects) {
-            for (const Value &entry : *objects) {
-                auto item = entry.as<QLRYbaseModel>();
-                if (!item || listed.contains(item.get()))
-                    continue;
-                listed.insert(item.get());
-                items.append(itemJson(*item, view->displayName().toString()));
-            }
         }
         views.append(v);
     }
@@ -267,7 +316,10 @@ int check(const QString &path, QTextStream &out, QTextStream &err)
             items += view->countOfObjects();
     out << path << ": a readable project, version " << document.docVersion() << ", "
         << counted(document.countOfCustomObjects(), "view", "views") << ", " << counted(items, "item", "items") << ", "
-        << counted(document.totalWordCount(), "word", "words") << "\n";
+        << counted(document.totalWordCount(), "word", "words");
+    if (document.unreadEntries() > 0)
+        out << ", " << counted(document.unreadEntries(), "entry", "entries") << " could not be read";
+    out << "\n";
     return 0;
 }
 

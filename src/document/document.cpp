@@ -3,12 +3,13 @@
 #include "document/filelock.h"
 
 #include "platform/alertpresenter.h"
+#include "platform/regularfile.h"
+#include "platform/savefile.h"
 #include "platform/undomanager.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace qlry {
 
@@ -92,18 +93,10 @@ void Document::updateChangeCount(DocumentChange change)
 
 Result<void> Document::readFromFileOfType(const QString &path, const QString &type)
 {
-    QFileInfo info(path);
-    if (!info.exists())
-        return Error{errorDomain, 1, QStringLiteral("The file “%1” does not exist.").arg(path)};
-    if (!info.isFile())
-        return Error{errorDomain, 2, QStringLiteral("“%1” is not a regular file.").arg(path)};
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{errorDomain, 3, QStringLiteral("The file “%1” could not be read: %2").arg(path, file.errorString())};
-    const QByteArray data = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return Error{errorDomain, 3, QStringLiteral("The file “%1” could not be read: %2").arg(path, file.errorString())};
-    return readFromDataOfType(data, type);
+    const Result<QByteArray> data = RegularFile::read(path);
+    if (!data)
+        return Error{errorDomain, 3, QStringLiteral("The file “%1” could not be read: %2").arg(path, data.errorString())};
+    return readFromDataOfType(*data, type);
 }
 
 Result<void> Document::readFromDataOfType(const QByteArray &, const QString &type)
@@ -134,19 +127,8 @@ Result<void> Document::writeSafelyToFileOfType(const QString &path, const QStrin
     Result<QByteArray> data = dataOfType(type);
     if (!data)
         return data.error();
-    QSaveFile file(path);
-    // Never fall back to writing over the old file in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString())};
-    // flush() reports a failed write that commit() would not (the buffer is written on close).
-    if (file.write(*data) != data->size() || !file.flush()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, reason)};
-    }
-    if (!file.commit())
-        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, file.errorString())};
+    if (Result<void> saved = saveFileAtomically(path, *data); !saved)
+        return Error{errorDomain, 9, QStringLiteral("“%1” could not be written: %2").arg(path, saved.errorString())};
     return {};
 }
 

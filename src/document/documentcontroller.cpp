@@ -169,7 +169,8 @@ Result<std::shared_ptr<Document>> DocumentController::openDocumentWithContentsOf
             open->showWindows();
         return open;
     }
-    if (!QFileInfo::exists(path))
+    // A symbolic link that leads nowhere (or in a loop) is opened, so that the reader tells why.
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
         return Error{Document::errorDomain, 1, QStringLiteral("The file “%1” does not exist.").arg(path)};
     const QString type = typeForFile(path);
     if (type.isEmpty())

@@ -2,8 +2,10 @@
 
 #include "document/filemanagerunique.h"
 
+#include "platform/regularfile.h"
 #include "platform/userdefaults.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -146,6 +148,61 @@ Result archiveBackupForFile(const QString &path, const QString &setting)
     }
     result.outcome = Outcome::Copied;
     return result;
+}
+
+namespace {
+
+// Copies into a new file only (O_EXCL), so that no earlier copy is ever replaced.
+qlry::Result<void> copyToNewFile(const QString &source, const QString &target)
+{
+    const qlry::Result<QByteArray> bytes = qlry::RegularFile::read(source);
+    if (!bytes)
+        return bytes.error();
+    QFile copy(target);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return qlry::Error{QStringLiteral("Quillory backup"), 2, copy.errorString()};
+    if (copy.write(*bytes) != bytes->size() || !copy.flush()) {
+        const QString reason = copy.errorString();
+        copy.close();
+        copy.remove();
+        return qlry::Error{QStringLiteral("Quillory backup"), 2, reason};
+    }
+    copy.close();
+    return {};
+}
+
+} // namespace
+
+qlry::Result<QString> keepDatedCopy(const QString &path, const QString &setting)
+{
+    const QFileInfo original(path);
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd HH.mm.ss"));
+    const QString suffix = original.suffix().isEmpty() ? QString() : QLatin1Char('.') + original.suffix();
+    QStringList folders;
+    if (const QString destination = expandedDestination(setting); !destination.isEmpty()) {
+        QDir().mkdir(resolvedPath(destination));
+        if (QFileInfo(resolvedPath(destination)).isDir())
+            folders << resolvedPath(destination);
+    }
+    folders << original.absolutePath();
+    QString lastReason;
+    for (const QString &folder : folders) {
+        for (int n = 1; n < 100; ++n) {
+            const QString name = QStringLiteral("%1 (as opened %2%3)%4")
+                                         .arg(original.completeBaseName(), stamp,
+                                              n == 1 ? QString() : QStringLiteral(" %1").arg(n), suffix);
+            const QString target = folder + QLatin1Char('/') + name;
+            if (QFileInfo::exists(target) || QFileInfo(target).isSymLink())
+                continue;
+            const qlry::Result<void> copied = copyToNewFile(path, target);
+            if (copied)
+                return target;
+            lastReason = copied.errorString();
+            break;
+        }
+    }
+    return qlry::Error{QStringLiteral("Quillory backup"), 1,
+                       QStringLiteral("a copy of “%1” as it was opened could not be kept: %2").arg(path, lastReason)};
 }
 
 QStringList removableMediaRoots()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/result.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -35,6 +37,11 @@ bool isPathInsideBackupFolder(const QString &path, const QString &setting);
 // temporary file beside the old copy and renamed over it, so the old copy survives any
 // failure. The folder itself is made when missing (one level only).
 Result archiveBackupForFile(const QString &path, const QString &setting);
+
+// Keeps the file as it is now as a dated copy that no later save replaces: "<name> (as
+// opened <date> <time>).<extension>" in the backups folder, or, with backups off or the folder
+// out of reach, beside the file. Answers the copy's path, or why no copy could be made.
+qlry::Result<QString> keepDatedCopy(const QString &path, const QString &setting);
 
 // Where removable volumes are mounted on this system (/media, /run/media). A destination
 // below one of them where nothing exists belongs to a volume that is not mounted.

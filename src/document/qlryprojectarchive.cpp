@@ -182,14 +182,10 @@ Result<QByteArray> writeTopLevel(const QVector<QPair<QString, Value>> &entries)
     }
 }
 
-Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
+namespace {
+
+Result<QLRYprojectContents> readContents(KeyedUnarchiver &archive, const QString &type)
 {
-    registerArchiveClasses();
-    auto opened = KeyedUnarchiver::open(data);
-    if (!opened)
-        return Error{errorDomain, NotAnArchive,
-                     QStringLiteral("Not a Quillory project (%1).").arg(opened.error().description)};
-    KeyedUnarchiver &archive = **opened;
     QLRYprojectContents contents;
     ZWWordCountBatch wordCounts;
     try {
@@ -210,13 +206,17 @@ Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
         } else {
             return Error{errorDomain, NotAProject, QStringLiteral("Not a Quillory project: it holds no views.")};
         }
+        // Opening a project without views and saving it (auto-save does) would replace the
+        // file with an empty project.
         ListRef checked = List::make();
-        for (const Value &entry : *views) {
+        for (const Value &entry : *views)
             if (entry.as<QLRYcustomObjectContainer>())
                 checked->append(entry);
-            else
+        if (checked->isEmpty())
+            return Error{errorDomain, NotAProject, QStringLiteral("Not a Quillory project: it holds no views.")};
+        for (const Value &entry : *views)
+            if (!entry.as<QLRYcustomObjectContainer>())
                 systemLog(QStringLiteral("A project held a %1 among its views; it was left out.").arg(entry.description()));
-        }
         cutSourceChains(checked);
         contents.docVersion = version;
         contents.customObjects = checked;
@@ -233,6 +233,22 @@ Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
         return Error{errorDomain, Damaged,
                      QStringLiteral("The project file is damaged: %1").arg(QString::fromUtf8(e.what()))};
     }
+    return contents;
+}
+
+} // namespace
+
+Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
+{
+    registerArchiveClasses();
+    auto opened = KeyedUnarchiver::open(data);
+    if (!opened)
+        return Error{errorDomain, NotAnArchive,
+                     QStringLiteral("Not a Quillory project (%1).").arg(opened.error().description)};
+    Result<QLRYprojectContents> contents = readContents(**opened, type);
+    // What was decoded before the failure holds itself in cycles (scenes and chapters, …).
+    if (!contents)
+        KeyedUnarchiver::breakReferenceCycles((*opened)->decodedObjects());
     return contents;
 }
 

@@ -10,10 +10,12 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/alertpresenter.h"
+#include "platform/archive/keyedunarchiver.h"
 #include "platform/dictionary.h"
 #include "platform/localization.h"
 #include "platform/log.h"
 #include "platform/programmingerror.h"
+#include "platform/regularfile.h"
 #include "platform/rtf/rtfreader.h"
 #include "platform/undomanager.h"
 #include "platform/userdefaults.h"
@@ -499,8 +501,9 @@ void QLRYprojectDocument::stopObservingObject(Object *object)
 {
     if (!object)
         return;
-    for (const QString &key : observedKeysOf(object))
-        object->removeObserver(this, key);
+    const QStringList keys = observedKeysOf(object);
+    for (auto key = keys.crbegin(); key != keys.crend(); ++key)
+        object->removeObserver(this, *key);
 }
 
 void QLRYprojectDocument::observeViews(const ListRef &views)
@@ -516,8 +519,10 @@ void QLRYprojectDocument::unobserveViews(const ListRef &views)
 {
     if (!views)
         return;
-    for (const Value &view : *views)
-        if (ObjectRef object = view.toObject())
+    // Newest registrations first: each is then found at the end of the observer's list, so that
+    // ending the observation of many views stays linear.
+    for (qsizetype i = views->count() - 1; i >= 0; --i)
+        if (ObjectRef object = views->at(i).toObject())
             stopObservingObject(object.get());
 }
 
@@ -779,6 +784,18 @@ bool QLRYprojectDocument::writeWithBackupToFileOfTypeSaveOperation(const QString
         presentAlert(QStringLiteral("Failed to save document"), message, QStringLiteral("OK"));
         return false;
     }
+    // A file that was read only in part is kept as it was before anything replaces it.
+    if (m_keepsOriginalBeforeSave && !filePath().isEmpty() && QFileInfo(path).absoluteFilePath() == filePath()
+        && QFileInfo::exists(filePath())) {
+        Result<QString> kept = QLRYbackupFolder::keepDatedCopy(filePath(), setting);
+        if (!kept) {
+            setLastError(Error{errorDomain, 31, kept.errorString()});
+            presentSaveError(lastError());
+            return false;
+        }
+        systemLog(QStringLiteral("Kept %1 as it was opened in %2.").arg(filePath(), *kept));
+        m_keepsOriginalBeforeSave = false;
+    }
     Result<void> written = writeSafelyToFileOfType(path, type, operation);
     if (!written) {
         setLastError(written.error());
@@ -987,6 +1004,33 @@ Result<void> QLRYprojectDocument::readFromDataOfType(const QByteArray &data, con
 
 Result<void> QLRYprojectDocument::readFromFileOfType(const QString &path, const QString &type)
 {
+    LogTally tally;
+    Result<void> read = readFileContents(path, type);
+    m_unreadEntries = read ? tally.count() : 0;
+    m_readProblems.clear();
+    if (read)
+        for (const QString &line : tally.lines())
+            m_readProblems.append(line.trimmed());
+    m_keepsOriginalBeforeSave = m_unreadEntries > 0;
+    if (m_unreadEntries > 0) {
+        const QString name = QFileInfo(path).fileName();
+        const QString message =
+                m_unreadEntries == 1
+                        ? localizedString(QStringLiteral("1 entry of “%1” could not be read and was left out.")).arg(name)
+                        : localizedString(QStringLiteral("%1 entries of “%2” could not be read and were left out."))
+                                  .arg(QString::number(m_unreadEntries), name);
+        AlertPresenter::instance().present(
+                Alert{localizedString(QStringLiteral("The project was damaged")), message,
+                      localizedString(QStringLiteral("OK")),
+                      localizedString(QStringLiteral("The file as it is now is kept as a dated copy in the backup folder "
+                                                     "before the project is first saved.")),
+                      m_readProblems.join(QLatin1Char('\n'))});
+    }
+    return read;
+}
+
+Result<void> QLRYprojectDocument::readFileContents(const QString &path, const QString &type)
+{
     QFileInfo info(path);
     if (type == outlinePackageType) {
         if (info.isDir())
@@ -995,15 +1039,15 @@ Result<void> QLRYprojectDocument::readFromFileOfType(const QString &path, const 
             return Error{errorDomain, 2,
                          QStringLiteral("“%1” is not a Quillory outline: it has no “Outline” file.").arg(QFileInfo(path).fileName())};
     }
-    QFile file(info.filePath());
-    if (!info.exists())
-        return Error{errorDomain, 1, QStringLiteral("The file “%1” does not exist.").arg(path)};
-    if (!info.isFile())
-        return Error{errorDomain, 2, QStringLiteral("“%1” is not a regular file.").arg(path)};
-    if (!file.open(QIODevice::ReadOnly))
-        return Error{errorDomain, 3, QStringLiteral("“%1” could not be read: %2").arg(path, file.errorString())};
-    const QByteArray data = file.readAll();
-    Result<QLRYprojectContents> read = QLRYprojectArchive::read(data, type);
+    Result<QByteArray> data = KeyedUnarchiver::readFile(info.filePath(), RegularFile::DefaultMaximumSize);
+    if (!data) {
+        if (data.error().code == RegularFile::WrongContents)
+            return Error{QLRYprojectArchive::errorDomain, QLRYprojectArchive::NotAnArchive,
+                         QStringLiteral("Not a Quillory project (%1).").arg(data.errorString())};
+        return Error{errorDomain, 3, QStringLiteral("“%1” could not be read: %2").arg(path, data.errorString())};
+    }
+    Result<QLRYprojectContents> read = QLRYprojectArchive::read(*data, type);
+    data = QByteArray();
     if (!read)
         return read.error();
     takeContents(std::move(*read));
@@ -1016,14 +1060,14 @@ Result<void> QLRYprojectDocument::readFromFileOfType(const QString &path, const 
                                             ? QString()
                                             : chapterFileIn(package, chapter->name().toString());
             if (!chapterFile.isEmpty()) {
-                QFile input(chapterFile);
-                const QByteArray bytes = input.open(QIODevice::ReadOnly) ? input.readAll() : QByteArray();
-                Result<AttributedString> stored = input.isOpen()
-                                                      ? QLRYprojectArchive::readOutlineChapter(bytes)
-                                                      : Result<AttributedString>(Error{errorDomain, 3, input.errorString()});
+                RegularFile::Options limits;
+                limits.maximumSize = MaximumChapterFileSize;
+                const Result<QByteArray> bytes = RegularFile::read(chapterFile, limits);
+                Result<AttributedString> stored = bytes ? QLRYprojectArchive::readOutlineChapter(*bytes)
+                                                        : Result<AttributedString>(bytes.error());
                 // A chapter kept as "<name>.rtf" is usually RTF rather than an archive.
-                if (!stored && input.isOpen() && chapterFile.endsWith(QLatin1String(".rtf")))
-                    if (Result<AttributedString> rtf = readRtf(bytes))
+                if (!stored && bytes && chapterFile.endsWith(QLatin1String(".rtf")))
+                    if (Result<AttributedString> rtf = readRtf(*bytes))
                         stored = rtf;
                 if (stored)
                     text = *stored;

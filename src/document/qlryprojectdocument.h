@@ -172,15 +172,23 @@ public:
     QTimer *autoSaveTimer() const { return m_autoSaveTimer.get(); }
     // Template documents are written without a backup copy.
     void setWritesBackups(bool writes) { m_writesBackups = writes; }
+    // Reading the file skipped this many entries (keys, values, views, chapter files), each with
+    // a log line (the first of them kept here). The writer is told once, when the project opens,
+    // and the first save into the file keeps it as it was (QLRYbackupFolder::keepDatedCopy).
+    int unreadEntries() const { return m_unreadEntries; }
+    QStringList readProblems() const { return m_readProblems; }
 
     // The project file.
     qlry::Result<QByteArray> dataOfType(const QString &type) override;
     qlry::Result<void> readFromFileOfType(const QString &path, const QString &type) override;
+    qlry::Result<void> readFileContents(const QString &path, const QString &type);
     qlry::Result<void> readFromDataOfType(const QByteArray &data, const QString &type) override;
     bool canWriteType(const QString &type) const override;
     // The chapter file of an outline package ("<name>.qlrydoc", else "<name>.rtf"), or empty.
     QString filePathForChapterName(const QString &name) const;
     static QString chapterFileIn(const QString &package, const QString &name);
+    // A chapter file of an outline package larger than this is not read (logged, empty text).
+    static constexpr qint64 MaximumChapterFileSize = qint64(256) << 20;
     // Replaces the document's views and settings by what a file held.
     void takeContents(QLRYprojectContents contents);
     QLRYprojectContents contents();
@@ -242,4 +250,9 @@ private:
     qlry::NotificationToken m_statisticsToken;
     bool m_observingDefaults = false;
     bool m_writesBackups = true;
+    // What the last read from a file left out, and whether the file must be kept as it was
+    // before the first save replaces it.
+    int m_unreadEntries = 0;
+    QStringList m_readProblems;
+    bool m_keepsOriginalBeforeSave = false;
 };

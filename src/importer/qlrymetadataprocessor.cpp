@@ -1,6 +1,5 @@
 #include "importer/qlrymetadataprocessor.h"
 
-#include "importer/projectfilebytes.h"
 #include "importer/quilloryimporter.h"
 
 #include "model/filtering/listutilities.h"
@@ -11,6 +10,7 @@
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/archive/keyedunarchiver.h"
+#include "platform/regularfile.h"
 
 #include <QHash>
 #include <QSet>
@@ -98,7 +98,7 @@ QLRYmetadataProcessor::~QLRYmetadataProcessor()
 std::shared_ptr<QLRYmetadataProcessor> QLRYmetadataProcessor::initWithContentsOfFile(const QString &path)
 {
     auto processor = std::make_shared<QLRYmetadataProcessor>();
-    qlry::Result<QByteArray> bytes = QLRYprojectFileBytes::read(path);
+    qlry::Result<QByteArray> bytes = qlry::KeyedUnarchiver::readFile(path, qlry::RegularFile::DefaultMaximumSize);
     if (!bytes)
         processor->m_readError = bytes.error();
     else
@@ -122,20 +122,22 @@ void QLRYmetadataProcessor::readArchive(const QByteArray &data)
         return;
     }
     std::unique_ptr<qlry::KeyedUnarchiver> unarchiver = std::move(opened).value();
+    // The chapters' characters are all that is indexed: no attributes, no word counts.
+    const ZWWordCountingTextStorage::PlainCharactersReading plainCharacters;
     // A failure inside one item key is logged and skipped by the model; what escapes here
     // (a broken list of views, a model error on hostile values) makes the file unreadable.
     try {
         qlry::Result<Value> views = unarchiver->decodeObjectForKeyChecked(customObjectsKey);
-        if (!views) {
+        if (views)
+            setCustomObjects(*views);
+        else
             m_readError = views.error();
-            return;
-        }
-        m_decodedViews = *views;
-        setCustomObjects(m_decodedViews);
     } catch (const std::exception &e) {
-        m_readError = qlry::Error{QLRYprojectFileBytes::ErrorDomain, 0, QString::fromUtf8(e.what())};
+        m_readError = qlry::Error{qlry::KeyedUnarchiver::ErrorDomain, qlry::KeyedUnarchiver::DecodeFailed,
+                                  QString::fromUtf8(e.what())};
         m_customObjects = List::make();
     }
+    m_decoded = unarchiver->decodedObjects();
 }
 
 void QLRYmetadataProcessor::setCustomObjects(const Value &collection)
@@ -205,7 +207,7 @@ DictionaryRef QLRYmetadataProcessor::attributes()
             for (const auto &item : items) {
                 if (const auto chapter = std::dynamic_pointer_cast<QLRYchapter>(item)) {
                     const auto text = chapter->text();
-                    contents->append(Value(text ? text->string() : QString()));
+                    contents->append(Value(text ? text->characters() : QString()));
                 }
             }
             attributes->setObjectForKey(Value(contents), QString::fromLatin1(names.contents));
@@ -217,52 +219,11 @@ DictionaryRef QLRYmetadataProcessor::attributes()
 
 void QLRYmetadataProcessor::breakReferenceCycles()
 {
-    // Every item reachable from the views through lists, dictionaries and item-valued keys.
-    std::vector<Value> pending{m_decodedViews};
-    QSet<const void *> visited;
-    std::vector<std::shared_ptr<QLRYbaseModel>> items;
-    std::vector<std::shared_ptr<QLRYcustomObjectContainer>> views;
-    while (!pending.empty()) {
-        const Value value = std::move(pending.back());
-        pending.pop_back();
-        if (const ListRef list = value.toList()) {
-            if (visited.contains(list.get()))
-                continue;
-            visited.insert(list.get());
-            pending.insert(pending.end(), list->begin(), list->end());
-        } else if (const DictionaryRef dictionary = value.toDictionary()) {
-            if (visited.contains(dictionary.get()))
-                continue;
-            visited.insert(dictionary.get());
-            for (const Value &v : dictionary->entries())
-                pending.push_back(v);
-        } else if (auto view = value.as<QLRYcustomObjectContainer>()) {
-            if (visited.contains(view.get()))
-                continue;
-            visited.insert(view.get());
-            if (!view->isFilterSet())
-                pending.push_back(Value(view->objects()));
-            views.push_back(std::move(view));
-        } else if (auto item = value.as<QLRYbaseModel>()) {
-            if (visited.contains(item.get()))
-                continue;
-            visited.insert(item.get());
-            try {
-                for (const QString &key : item->toManyRelationshipKeysOfClass() + item->toOneRelationshipKeysOfClass())
-                    pending.push_back(item->valueForKey(key));
-                pending.push_back(Value(item->tags()));
-            } catch (const std::exception &) {
-                // A key the item does not answer: nothing to follow there.
-            }
-            items.push_back(std::move(item));
-        }
-    }
-    for (const auto &item : items)
-        item->breakReferenceCycles();
-    // A smart view's source may (in a damaged file) lead back to the view itself.
-    for (const auto &view : views)
-        if (view->isFilterSet())
+    // The importer never writes: everything it read can lose its links.
+    qlry::KeyedUnarchiver::breakReferenceCycles(m_decoded);
+    for (const qlry::ObjectRef &object : m_decoded)
+        if (auto view = std::dynamic_pointer_cast<QLRYcustomObjectContainer>(object); view && view->isFilterSet())
             view->setSourceContainer(nullptr);
-    m_decodedViews = Value();
+    m_decoded.clear();
     m_customObjects = List::make();
 }

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 // Reads one project file with the model's classes and builds the attributes the importer
 // hands to the metadata service: names, notes and tags of the items of each kind, and the
@@ -48,7 +49,7 @@ private:
 
     qlry::ListRef m_customObjects;
     qlry::DictionaryRef m_attributesDictionary;
-    // What "customObjects" held, smart views included, for breaking cycles.
-    qlry::Value m_decodedViews;
+    // Every object the file gave, also those the views do not reach, for breaking cycles.
+    std::vector<qlry::ObjectRef> m_decoded;
     std::optional<qlry::Error> m_readError;
 };

@@ -38,7 +38,7 @@ void AlertPresenter::setInstance(std::shared_ptr<AlertPresenter> presenter)
 void presentAlert(const QString &title, const QString &message, const QString &button, const QString &informativeText)
 {
     AlertPresenter::instance().present(
-        Alert{localizedString(title), localizedString(message), localizedString(button), informativeText});
+        Alert{localizedString(title), localizedString(message), localizedString(button), informativeText, QString()});
 }
 
 } // namespace qlry

@@ -15,6 +15,8 @@ struct Alert
     QString button;
     // An optional detail line (for example why a save failed); shown below the message.
     QString informativeText;
+    // Optional lines the writer can unfold (the log lines of what a read skipped).
+    QString detailedText;
 };
 
 // Every fixed alert goes through the one presenter. The interface layer installs one that

@@ -6,11 +6,27 @@ namespace qlry {
 
 namespace {
 LogCapture *s_capture = nullptr;
+thread_local LogTally *t_tally = nullptr;
 }
 
 void systemLog(const QString &line)
 {
+    for (LogTally *tally = t_tally; tally; tally = tally->m_outer) {
+        ++tally->m_count;
+        if (tally->m_lines.size() < LogTally::MaximumLines)
+            tally->m_lines << line;
+    }
     qCInfo(lcSystemLog).noquote() << line;
+}
+
+LogTally::LogTally() : m_outer(t_tally)
+{
+    t_tally = this;
+}
+
+LogTally::~LogTally()
+{
+    t_tally = m_outer;
 }
 
 LogCapture::LogCapture() : m_outer(s_capture)

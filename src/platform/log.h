@@ -29,4 +29,26 @@ private:
     LogCapture *m_outer = nullptr;
 };
 
+// Counts the system-log lines written on this thread while it lives, and keeps the first of
+// them: a reader tells from it whether it skipped anything, and what.
+class LogTally
+{
+public:
+    static constexpr int MaximumLines = 200;
+
+    LogTally();
+    ~LogTally();
+    LogTally(const LogTally &) = delete;
+    LogTally &operator=(const LogTally &) = delete;
+
+    int count() const { return m_count; }
+    QStringList lines() const { return m_lines; }
+
+private:
+    friend void systemLog(const QString &line);
+    int m_count = 0;
+    QStringList m_lines;
+    LogTally *m_outer = nullptr;
+};
+
 } // namespace qlry

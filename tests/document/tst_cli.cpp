@@ -1,4 +1,5 @@
 #include "documenttestsupport.h"
+#include "hostileprojects.h"
 
 #include "../platform/archive/archivetesthelpers.h"
 #include "../platform/packagetesthelpers.h"
@@ -15,6 +16,13 @@
 #include <QJsonObject>
 #include <QProcess>
 
+#include <cerrno>
+#include <cstring>
+
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 using namespace qlry;
 using archivetest::ArchiveBuilder;
 
@@ -27,9 +35,23 @@ struct Run
     QByteArray err;
 };
 
-Run cli(const QStringList &args)
+// With a limit on the address space, a file that makes the tool take far more memory than it
+// is large fails the run instead of passing slowly. (AddressSanitizer reserves its shadow
+// memory as address space: under it the limit cannot be set.)
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool addressSpaceCanBeLimited = false;
+#else
+constexpr bool addressSpaceCanBeLimited = true;
+#endif
+
+Run cli(const QStringList &args, rlim_t addressSpace = RLIM_INFINITY)
 {
     QProcess process;
+    if (addressSpaceCanBeLimited && addressSpace != RLIM_INFINITY)
+        process.setChildProcessModifier([addressSpace] {
+            struct rlimit limit = {addressSpace, addressSpace};
+            ::setrlimit(RLIMIT_AS, &limit);
+        });
     process.start(QStringLiteral(QUILLORY_CLI_PATH), args);
     Run run;
     if (!process.waitForFinished(120000))
@@ -237,6 +259,8 @@ private slots:
                                             {"objectClassName", PlistValue::uid(cls)}, {"objects", PlistValue::uid(items)}});
             return PlistValue::uid(b.add(ArchiveBuilder::object(arrayClass, {{"NS.objects", ArchiveBuilder::uids({v})}})));
         }) << true;
+        for (const hostile::Project &shape : hostile::projects(100000))
+            QTest::newRow(shape.name) << shape.bytes << shape.readable;
     }
 
     void checkRefusesHostileFiles()
@@ -250,14 +274,80 @@ private slots:
             QStringList args{command, path};
             if (command == QLatin1String("dump"))
                 args.insert(1, QStringLiteral("--json"));
-            Run run = cli(args);
-            QVERIFY2(!run.crashed, qPrintable(command));
+            Run run = cli(args, rlim_t(3) << 30);
+            QVERIFY2(!run.crashed, qPrintable(command + ": " + run.err.right(400)));
             QCOMPARE(run.exitCode, readable ? 0 : 1);
             if (!readable) {
                 const QList<QByteArray> lines = run.err.trimmed().split('\n');
                 QCOMPARE(lines.size(), 1);
                 QVERIFY(lines.first().startsWith(path.toUtf8() + ": "));
             }
+        }
+    }
+
+    // Files no reader may wait on or read whole: pipes and devices as the project or as chapter
+    // files of an outline package, a file far too large (sparse), a loop of symbolic links.
+    void checkRefusesHostileFileSystemShapes_data()
+    {
+        QTest::addColumn<QString>("shape");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QString>("said"); // in the one line of check, on stdout or stderr
+        QTest::newRow("project that is a FIFO") << "fifo" << 1 << "a FIFO";
+        QTest::newRow("project that is a link to a device") << "device" << 1 << "a device";
+        QTest::newRow("huge file") << "huge" << 1 << "larger than";
+        QTest::newRow("huge file that is no property list") << "huge text" << 1 << "not a binary property list";
+        QTest::newRow("symbolic link loop") << "loop" << 1 << QString::fromLocal8Bit(std::strerror(ELOOP));
+        QTest::newRow("FIFO chapter file") << "fifo chapter" << 0 << "1 entry could not be read";
+        QTest::newRow("device chapter file") << "device chapter" << 0 << "1 entry could not be read";
+    }
+
+    void checkRefusesHostileFileSystemShapes()
+    {
+        QFETCH(QString, shape);
+        QFETCH(int, exitCode);
+        QFETCH(QString, said);
+        const QString folder = m_env->path("shapes/" + QString(shape).replace(' ', '-'));
+        QVERIFY(QDir().mkpath(folder));
+        QString path = folder + "/Book.quilloryproj";
+        const QByteArray native = QFile::encodeName(path);
+        if (shape == "fifo") {
+            QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        } else if (shape == "device") {
+            QVERIFY(QFile::link("/dev/zero", path));
+        } else if (shape.startsWith("huge")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(shape == "huge" ? QByteArray("bplist00") : QByteArray("just text"));
+            QVERIFY(file.resize(qint64(3) << 30)); // sparse: nothing of it is on the disk
+        } else if (shape == "loop") {
+            QVERIFY(QFile::link(folder + "/Other.quilloryproj", path));
+            QVERIFY(QFile::link(path, folder + "/Other.quilloryproj"));
+        } else {
+            path = folder + "/Book.qlryoutline";
+            QVERIFY(QDir().mkpath(path));
+            ArchiveBuilder b;
+            const quint64 chapter = b.reserve();
+            hostile::setItem(b, chapter, "QLRYchapter", {{"name", PlistValue::uid(hostile::string(b, "One"))}});
+            QVERIFY(writeFile(path + "/Outline",
+                              hostile::project(b, hostile::array(b, {hostile::plainView(b, "Chapters", "QLRYchapter",
+                                                                                        hostile::array(b, {chapter}))}))));
+            const QString chapterFile = path + "/One.qlrydoc";
+            if (shape == "fifo chapter")
+                QCOMPARE(::mkfifo(QFile::encodeName(chapterFile).constData(), 0600), 0);
+            else
+                QVERIFY(QFile::link("/dev/zero", chapterFile));
+        }
+        Run run = cli({"check", path}, rlim_t(3) << 30);
+        QVERIFY(!run.crashed);
+        QCOMPARE(run.exitCode, exitCode);
+        const QList<QByteArray> lines = (exitCode == 0 ? run.out : run.err).trimmed().split('\n');
+        QCOMPARE(lines.size(), 1);
+        QVERIFY2(lines.first().startsWith(path.toUtf8() + ": "), lines.first().constData());
+        QVERIFY2(lines.first().contains(said.toUtf8()), lines.first().constData());
+        if (exitCode == 0) {
+            run = cli({"wordcount", path});
+            QCOMPARE(run.exitCode, 0);
+            QVERIFY(run.out.contains("One\t0"));
         }
     }
 

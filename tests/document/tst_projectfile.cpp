@@ -1,4 +1,5 @@
 #include "documenttestsupport.h"
+#include "hostileprojects.h"
 
 #include "document/qlryprojectarchive.h"
 
@@ -432,6 +433,27 @@ private slots:
 
 private:
     std::unique_ptr<TestEnvironment> m_env;
+
+    // Hostile shapes read in this process, so that the sanitizers see every one: a file that
+    // opens leaves nothing behind once its document closes, and one that fails halfway frees
+    // what it had decoded.
+    void hostileFilesReadOrFailCleanly()
+    {
+        for (const hostile::Project &shape : hostile::projects(2000)) {
+            LogCapture log;
+            Result<QLRYprojectContents> read = QLRYprojectArchive::read(shape.bytes, "quilloryproj");
+            QVERIFY2(bool(read) == shape.readable, shape.name);
+            for (const QString &line : log.lines())
+                QVERIFY2(line.size() < 2000, qPrintable(QString::fromUtf8(shape.name) + ": " + line.left(200)));
+            if (!read)
+                continue;
+            auto document = std::make_shared<QLRYprojectDocument>();
+            document->takeContents(std::move(*read));
+            document->buildAllTags();
+            QVERIFY2(document->dataOfType("quilloryproj"), shape.name);
+            document->close();
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(TestProjectFile)

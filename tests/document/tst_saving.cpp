@@ -1,13 +1,16 @@
 #include "documenttestsupport.h"
+#include "hostileprojects.h"
 
 #include "document/filemanagerunique.h"
 #include "document/qlrybackupfolder.h"
+#include "document/qlrydocumentcontroller.h"
 
 #include "platform/undomanager.h"
 
 #include <QDirIterator>
 
 #include <csignal>
+#include <cstring>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -172,20 +175,94 @@ private slots:
         QLRYbackupFolder::setRemovableMediaRoots({"/media", "/run/media"});
     }
 
+    // A file that opens with entries left out: the writer hears of it once, and the first save
+    // keeps the file as it was opened in the backups folder, a copy no later save replaces.
+    void damagedFileIsKeptBeforeTheFirstSave_data()
+    {
+        QTest::addColumn<QString>("backups"); // "backupDestination"
+        QTest::newRow("in the backups folder") << "~/Backups";
+        QTest::newRow("beside the project without backups") << "";
+    }
+
+    void damagedFileIsKeptBeforeTheFirstSave()
+    {
+        QFETCH(QString, backups);
+        TestEnvironment::setDefault("backupDestination", backups);
+        const QString folder = m_env->path("damaged-" + QString::number(backups.isEmpty()));
+        QDir().mkpath(folder);
+        const QString path = folder + "/Novel.quilloryproj";
+        const QByteArray damaged = hostile::oneCharacter([](archivetest::ArchiveBuilder &b, quint64 actor) {
+            hostile::setItem(b, actor, "QLRYactor",
+                             {{"name", qlry::PlistValue::uid(hostile::string(b, "Ann"))},
+                              {"tags", qlry::PlistValue::uid(hostile::string(b, "red"))},
+                              {"scenesForActor", qlry::PlistValue::uid(hostile::string(b, "not scenes"))}});
+        });
+        QVERIFY(writeFile(path, damaged));
+
+        auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(path, QLRYprojectDocument::projectType);
+        QVERIFY2(opened, qPrintable(opened.errorString()));
+        auto document = *opened;
+        QCOMPARE(document->unreadEntries(), 2);
+        QCOMPARE(m_env->alerts->alerts.size(), 1);
+        const Alert told = m_env->alerts->alerts.first();
+        QVERIFY2(told.message.contains("2 entries"), qPrintable(told.message));
+        QCOMPARE(told.detailedText.split('\n').size(), 2);
+        QVERIFY(told.detailedText.contains("scenesForActor"));
+
+        const QString keptIn = backups.isEmpty() ? folder : m_env->backups();
+        auto datedCopies = [&] {
+            QStringList copies = QDir(keptIn).entryList({"Novel (as opened *).quilloryproj"}, QDir::Files);
+            return copies;
+        };
+        auto characters = document->objectInCustomObjectsAtIndex(0).as<QLRYcustomObjectContainer>();
+        characters->setDisplayName("People");
+        QVERIFY(document->save());
+        QCOMPARE(datedCopies().size(), 1);
+        QCOMPARE(readFile(keptIn + "/" + datedCopies().first()), damaged);
+        QVERIFY(readFile(path) != damaged);
+        characters->setDisplayName("Cast");
+        QVERIFY(document->save());
+        QCOMPARE(datedCopies().size(), 1);
+        QCOMPARE(readFile(keptIn + "/" + datedCopies().first()), damaged);
+        QCOMPARE(m_env->alerts->alerts.size(), 1);
+        document->close();
+    }
+
+    // A sound file opens without a word and saves without a copy.
+    void soundFileIsNotCopied()
+    {
+        const QString path = m_env->path("Sound.quilloryproj");
+        auto made = std::make_shared<QLRYprojectDocument>();
+        QVERIFY(made->saveAs(path));
+        made->close();
+        m_env->alerts->alerts.clear();
+        auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(path, QLRYprojectDocument::projectType);
+        QVERIFY(opened);
+        QCOMPARE((*opened)->unreadEntries(), 0);
+        QVERIFY((*opened)->save());
+        QVERIFY(m_env->alerts->alerts.isEmpty());
+        QCOMPARE(entriesOf(m_env->backups()), QStringList{"Sound.quilloryproj"});
+        (*opened)->close();
+    }
+
     void failedSaveKeepsTheOldFileAndBackup_data()
     {
         QTest::addColumn<QString>("failure");
-        QTest::newRow("encoding fails") << "encoding";
-        QTest::newRow("a folder where the file should be") << "folder";
-        QTest::newRow("the write runs out of room") << "filesize";
-        QTest::newRow("read-only folder") << "readonly";
+        QTest::addColumn<QString>("reason"); // the system's reason, in the alert and the error
+        QTest::newRow("encoding fails") << "encoding" << "";
+        QTest::newRow("a folder where the file should be") << "folder" << "";
+        QTest::newRow("the write runs out of room") << "filesize" << QString::fromLocal8Bit(std::strerror(EFBIG));
+        // Root writes into read-only folders: a save target below a file fails for root too.
+        if (::geteuid() == 0)
+            QTest::newRow("a file where the folder should be") << "notafolder" << QString::fromLocal8Bit(std::strerror(ENOTDIR));
+        else
+            QTest::newRow("read-only folder") << "readonly" << QString::fromLocal8Bit(std::strerror(EACCES));
     }
 
     void failedSaveKeepsTheOldFileAndBackup()
     {
         QFETCH(QString, failure);
-        if (failure == "readonly" && ::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
+        QFETCH(QString, reason);
         const QString folder = m_env->path("failing-" + failure);
         QDir().mkpath(folder);
         const QString path = folder + "/Novel.quilloryproj";
@@ -206,6 +283,8 @@ private slots:
             document->failEncoding = true;
         if (failure == "folder")
             target = folder + "/Other.quilloryproj", QDir().mkpath(target);
+        if (failure == "notafolder")
+            target = path + "/Other.quilloryproj";
         if (failure == "readonly")
             QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
         if (failure == "filesize") {
@@ -234,6 +313,9 @@ private slots:
         QCOMPARE(m_env->alerts->alerts.first().title, QString("Failed to save document"));
         QVERIFY(!m_env->alerts->alerts.first().informativeText.isEmpty());
         QVERIFY(!document->lastError().description.isEmpty());
+        QVERIFY2(m_env->alerts->alerts.first().informativeText.contains(reason),
+                 qPrintable(m_env->alerts->alerts.first().informativeText));
+        QVERIFY(!document->lastError().description.contains("Unknown error"));
         QCOMPARE(document->filePath(), path);
         QVERIFY(document->isDocumentEdited());
         QVERIFY(document->undoManager()->canUndo()); // nothing was saved, so undo stays

@@ -1,7 +1,9 @@
 #include "importerfixtures.h"
+#include "../document/hostileprojects.h"
 
-#include "importer/projectfilebytes.h"
 #include "importer/qlrymetadataprocessor.h"
+#include "platform/archive/keyedunarchiver.h"
+#include "platform/regularfile.h"
 #include "importer/quilloryimporter.h"
 
 #include "model/items/qlrychapter.h"
@@ -189,23 +191,31 @@ private slots:
         QVERIFY(chapter.expired());
     }
 
+    // The one reader of files from outside, as the importer and the document layer use it.
     void readsRegularFilesOnly_data()
     {
         QTest::addColumn<QString>("kind");
         QTest::addColumn<int>("error");
-        QTest::newRow("regular") << "regular" << 0;
-        QTest::newRow("empty") << "empty" << 0;
-        QTest::newRow("missing") << "missing" << int(QLRYprojectFileBytes::CannotOpen);
-        QTest::newRow("directory") << "directory" << int(QLRYprojectFileBytes::NotRegularFile);
+        QTest::addColumn<QString>("reason");
+        using qlry::RegularFile::ErrorCode;
+        QTest::newRow("regular") << "regular" << 0 << "";
+        QTest::newRow("missing") << "missing" << int(ErrorCode::CannotOpen) << "No such file";
+        QTest::newRow("directory") << "directory" << int(ErrorCode::NotRegularFile) << "a folder";
         // A pipe without a writer would block a reader that waits for its end.
-        QTest::newRow("fifo") << "fifo" << int(QLRYprojectFileBytes::NotRegularFile);
-        QTest::newRow("over the limit") << "large" << int(QLRYprojectFileBytes::TooLarge);
+        QTest::newRow("fifo") << "fifo" << int(ErrorCode::NotRegularFile) << "a FIFO";
+        // /dev/zero never ends.
+        QTest::newRow("link to a device") << "device" << int(ErrorCode::NotRegularFile) << "a device";
+        QTest::newRow("symbolic link loop") << "loop" << int(ErrorCode::CannotOpen) << "symbolic links";
+        QTest::newRow("over the limit") << "large" << int(ErrorCode::TooLarge) << "larger than";
+        QTest::newRow("empty") << "empty" << int(ErrorCode::WrongContents) << "not a binary property list";
+        QTest::newRow("not a property list") << "text" << int(ErrorCode::WrongContents) << "not a binary property list";
     }
 
     void readsRegularFilesOnly()
     {
         QFETCH(QString, kind);
         QFETCH(int, error);
+        QFETCH(QString, reason);
         QTemporaryDir dir;
         QVERIFY(dir.isValid());
         QString path = dir.filePath(kind);
@@ -214,20 +224,28 @@ private slots:
             QVERIFY(ImporterFixtures::writeFile(path, content));
         else if (kind == QLatin1String("empty"))
             QVERIFY(ImporterFixtures::writeFile(path, QByteArray()));
+        else if (kind == QLatin1String("text"))
+            QVERIFY(ImporterFixtures::writeFile(path, QByteArray(100000, 'x')));
         else if (kind == QLatin1String("directory"))
             QVERIFY(QDir(dir.path()).mkdir(kind));
         else if (kind == QLatin1String("fifo"))
             QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+        else if (kind == QLatin1String("device"))
+            QVERIFY(QFile::link(QStringLiteral("/dev/zero"), path));
+        else if (kind == QLatin1String("loop")) {
+            QVERIFY(QFile::link(dir.filePath("loop2"), path));
+            QVERIFY(QFile::link(path, dir.filePath("loop2")));
+        }
 
-        const qint64 limit = kind == QLatin1String("large") ? content.size() - 1 : QLRYprojectFileBytes::DefaultMaximumSize;
-        const qlry::Result<QByteArray> bytes = QLRYprojectFileBytes::read(path, limit);
+        const qint64 limit = kind == QLatin1String("large") ? content.size() - 1 : qlry::RegularFile::DefaultMaximumSize;
+        const qlry::Result<QByteArray> bytes = qlry::KeyedUnarchiver::readFile(path, limit);
         if (error == 0) {
             QVERIFY2(bytes.ok(), qPrintable(bytes.errorString()));
-            QCOMPARE(*bytes, kind == QLatin1String("regular") ? content : QByteArray());
+            QCOMPARE(*bytes, content);
         } else {
             QVERIFY(!bytes.ok());
             QCOMPARE(bytes.error().code, error);
-            QVERIFY(!bytes.error().description.isEmpty());
+            QVERIFY2(bytes.error().description.contains(reason), qPrintable(bytes.errorString()));
         }
     }
 
@@ -242,6 +260,18 @@ private slots:
         auto missing = QLRYmetadataProcessor::initWithContentsOfFile(dir.filePath(QStringLiteral("none")));
         QVERIFY(missing->readError());
         QCOMPARE(missing->attributes()->count(), 0);
+    }
+
+    // The hostile shapes of the command-line checks through the importer: attributes or none,
+    // never a crash, and (under the sanitizers) nothing leaked, also when reading fails halfway.
+    void hostileFilesGiveAttributesOrNone()
+    {
+        for (const hostile::Project &shape : hostile::projects(2000)) {
+            auto processor = QLRYmetadataProcessor::initWithData(shape.bytes);
+            const qlry::DictionaryRef attributes = processor->attributes();
+            if (processor->readError())
+                QCOMPARE(attributes->count(), 0);
+        }
     }
 };
 

@@ -82,8 +82,33 @@ void ZWWordCountingTextStorage::encodeWithCoder(KeyedArchiver &coder)
     encodeAttributedStringKeys(coder, attributedString());
 }
 
+namespace {
+thread_local bool t_plainCharactersReading = false;
+}
+
+ZWWordCountingTextStorage::PlainCharactersReading::PlainCharactersReading() : m_previous(t_plainCharactersReading)
+{
+    t_plainCharactersReading = true;
+}
+
+ZWWordCountingTextStorage::PlainCharactersReading::~PlainCharactersReading()
+{
+    t_plainCharactersReading = m_previous;
+}
+
+bool ZWWordCountingTextStorage::PlainCharactersReading::active()
+{
+    return t_plainCharactersReading;
+}
+
 void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
 {
+    if (t_plainCharactersReading) {
+        m_readCharacters = decodeAttributedStringCharacters(coder);
+        m_previousWordCount = 0;
+        m_wordCount = 0;
+        return;
+    }
     const AttributedString text = decodeAttributedStringKeys(coder);
     // Each run goes in with its own attributes, through the base primitives: no recount per
     // edit and no statistics notification.

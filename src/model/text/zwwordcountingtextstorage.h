@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Posted on the default notification center after every character edit of a chapter text,
 // with the storage as object. Its user info carries what the edit changed, each as a signed
@@ -45,6 +46,8 @@ public:
     }
 
     quint32 wordCount() const { return m_wordCount; }
+    // The characters: string(), or what a PlainCharactersReading decode kept.
+    QString characters() const { return m_readCharacters ? *m_readCharacters : string(); }
     void setWordCount(quint32 count); // announced under "wordCount"
     quint32 previousWordCount() const { return m_previousWordCount; }
 
@@ -67,6 +70,22 @@ public:
     void encodeWithCoder(qlry::KeyedArchiver &coder) override;
     void initWithCoder(qlry::KeyedUnarchiver &coder) override;
 
+    // While one lives on a thread, storages decoded there keep their characters only, for
+    // characters(): no attributes, no text document, no word count. The importer indexes
+    // characters and nothing else; such a storage is for reading, never for editing or showing.
+    class PlainCharactersReading
+    {
+    public:
+        PlainCharactersReading();
+        ~PlainCharactersReading();
+        PlainCharactersReading(const PlainCharactersReading &) = delete;
+        PlainCharactersReading &operator=(const PlainCharactersReading &) = delete;
+        static bool active();
+
+    private:
+        bool m_previous;
+    };
+
     static void setStatusColorLookup(StatusColorLookup lookup);
     static void setDefaultFontLookup(DefaultFontLookup lookup);
     static qlry::Font defaultFont();
@@ -80,6 +99,7 @@ private:
 
     quint32 m_wordCount = 0;
     quint32 m_previousWordCount = 0;
+    std::optional<QString> m_readCharacters;
 };
 
 using ZWWordCountingTextStorageRef = std::shared_ptr<ZWWordCountingTextStorage>;

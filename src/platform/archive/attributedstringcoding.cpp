@@ -176,7 +176,7 @@ void encodeAttributedStringKeys(KeyedArchiver &coder, const AttributedString &st
     coder.encodePlistValueForKey(data, InfoKey);
 }
 
-AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder)
+QString decodeAttributedStringCharacters(KeyedUnarchiver &coder)
 {
     const Value characters = coder.decodeObjectForKey(StringKey);
     if (!characters.isString())
@@ -184,6 +184,12 @@ AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder)
                                                  : QStringLiteral("the characters of an attributed string are not a string"));
     const QString text = characters.toString();
     UnarchiverInternals::charge(coder, text.size());
+    return text;
+}
+
+AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder)
+{
+    const QString text = decodeAttributedStringCharacters(coder);
 
     Value attributes;
     {

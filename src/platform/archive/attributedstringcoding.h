@@ -23,5 +23,7 @@ void encodeAttributedStringKeys(KeyedArchiver &coder, const AttributedString &st
 // Runs beyond the end of the text are cut off; runs that stop short of the end, or a missing
 // NSAttributeInfo, leave the rest without attributes.
 AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder);
+// The characters alone ("NSString"), for readers that need no attributes (an indexer).
+QString decodeAttributedStringCharacters(KeyedUnarchiver &coder);
 
 } // namespace qlry

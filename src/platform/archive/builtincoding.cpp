@@ -318,13 +318,20 @@ Value decodeTextAttachment(KeyedUnarchiver &coder)
     return Value(TextAttachment::make(fileName, contents));
 }
 
-QImage imageFromData(const QByteArray &data)
+// The size is read from the header first, so that the pixels are charged before they exist.
+QImage imageFromData(KeyedUnarchiver &coder, const QByteArray &data)
 {
     QBuffer buffer;
     buffer.setData(data);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
-    return reader.read();
+    const QSize size = reader.size();
+    if (size.isValid())
+        UnarchiverInternals::chargeImage(coder, qint64(size.width()) * size.height() * 4);
+    QImage image = reader.read();
+    if (!size.isValid() && !image.isNull())
+        UnarchiverInternals::chargeImage(coder, qint64(image.width()) * image.height() * 4);
+    return image;
 }
 
 Value firstImage(const Value &v, int depth)
@@ -398,7 +405,7 @@ Value decodeValue(KeyedUnarchiver &coder, Kind kind)
         if (data.kind() != Value::Kind::Data)
             return {};
         UnarchiverInternals::charge(coder, data.toData().size());
-        const QImage image = imageFromData(data.toData());
+        const QImage image = imageFromData(coder, data.toData());
         return image.isNull() ? Value() : Value(image);
     }
     default: fail(QStringLiteral("cannot decode a %1 here").arg(coder.currentClassName()));

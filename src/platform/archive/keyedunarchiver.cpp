@@ -10,11 +10,13 @@
 #include "platform/log.h"
 #include "platform/object.h"
 #include "platform/plist/binaryplist.h"
+#include "platform/regularfile.h"
 
 #include <QHash>
 #include <QTimeZone>
 
 #include <cmath>
+#include <new>
 #include <vector>
 
 namespace qlry {
@@ -85,6 +87,8 @@ struct KeyedUnarchiver::Private
     std::vector<Frame> frames;
     bool lenient = false;
     qint64 budget = 0;
+    qint64 imageBudget = MaximumDecodedImageBytes;
+    std::vector<ObjectRef> abandoned;
 
     // Objects whose class allows cycles (the model's items and views) are linked in long chains:
     // a scene leads to its chapter, the chapter to its other scenes, those to their characters,
@@ -197,6 +201,16 @@ struct KeyedUnarchiver::Private
         deferred.clear();
     }
 
+    // An object whose decoding failed may already be linked from others; it stays known, so
+    // that decodedObjects() can break its cycles.
+    void abandon(size_t i)
+    {
+        if (values[i].kind() == Value::Kind::Object)
+            if (ObjectRef object = values[i].toObject())
+                abandoned.push_back(std::move(object));
+        values[i] = Value();
+    }
+
     Value decodeEntry(quint64 index)
     {
         if (index == 0)
@@ -224,12 +238,12 @@ struct KeyedUnarchiver::Private
             states[i] = Done;
             return v;
         } catch (const DecodeError &error) {
-            values[i] = Value();
+            abandon(i);
             states[i] = Failed;
             failures.insert(index, error.reason());
             throw;
         } catch (...) {
-            values[i] = Value();
+            abandon(i);
             states[i] = Failed;
             failures.insert(index, QStringLiteral("decoding entry %1 failed").arg(index));
             throw;
@@ -463,6 +477,17 @@ KeyedUnarchiver::~KeyedUnarchiver() = default;
 
 Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::open(const QByteArray &data)
 {
+    // A hostile file may ask for more than there is; that makes it unreadable, not an abort.
+    try {
+        return openUnguarded(data);
+    } catch (const std::bad_alloc &) {
+        return Result<std::unique_ptr<KeyedUnarchiver>>::failure(ErrorDomain, NotKeyedArchive,
+                                                                 QStringLiteral("not enough memory to read the archive"));
+    }
+}
+
+Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::openUnguarded(const QByteArray &data)
+{
     auto failure = [](const QString &reason) {
         return Result<std::unique_ptr<KeyedUnarchiver>>::failure(ErrorDomain, NotKeyedArchive,
                                                                  QStringLiteral("not a keyed archive: ") + reason);
@@ -499,6 +524,35 @@ Result<std::unique_ptr<KeyedUnarchiver>> KeyedUnarchiver::open(const QByteArray 
     // to the size of the file.
     p.budget = 16 * qint64(data.size()) + (qint64(1) << 22);
     return u;
+}
+
+Result<QByteArray> KeyedUnarchiver::readFile(const QString &path, qint64 maximumSize)
+{
+    RegularFile::Options options;
+    options.maximumSize = maximumSize;
+    options.headerSize = 8;
+    options.checkHeader = [](const QByteArray &header) {
+        return BinaryPlist::hasBinaryPlistHeader(header) ? QString()
+                                                         : QStringLiteral("not a keyed archive: not a binary property list");
+    };
+    return RegularFile::read(path, options);
+}
+
+std::vector<ObjectRef> KeyedUnarchiver::decodedObjects() const
+{
+    std::vector<ObjectRef> objects = d->abandoned;
+    for (const Value &value : d->values)
+        if (value.kind() == Value::Kind::Object)
+            if (ObjectRef object = value.toObject())
+                objects.push_back(std::move(object));
+    return objects;
+}
+
+void KeyedUnarchiver::breakReferenceCycles(const std::vector<ObjectRef> &objects)
+{
+    for (const ObjectRef &object : objects)
+        if (auto *coding = dynamic_cast<Coding *>(object.get()))
+            coding->breakReferenceCycles();
 }
 
 bool KeyedUnarchiver::containsValueForKey(const QString &key) const
@@ -663,6 +717,15 @@ bool UnarchiverInternals::setLenient(KeyedUnarchiver &coder, bool lenient)
 void UnarchiverInternals::charge(KeyedUnarchiver &coder, qint64 units)
 {
     coder.d->budgetCharge(units);
+}
+
+void UnarchiverInternals::chargeImage(KeyedUnarchiver &coder, qint64 bytes)
+{
+    qint64 &left = coder.d->imageBudget;
+    if (bytes < 0 || bytes > left)
+        fail(QStringLiteral("the images of the archive decode to more than %1 MB")
+                     .arg(KeyedUnarchiver::MaximumDecodedImageBytes >> 20));
+    left -= bytes;
 }
 
 } // namespace qlry

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 namespace qlry {
 
@@ -54,9 +55,15 @@ public:
 
     // Nested object decodes beyond this depth raise DecodeError.
     static constexpr int MaximumDepth = 256;
+    // The pixels (width × height × 4 bytes) that all images of one archive may decode to; an
+    // image beyond it raises DecodeError. Images are small when stored and large when decoded.
+    static constexpr qint64 MaximumDecodedImageBytes = qint64(256) << 20;
 
     // Fails, with a one-line reason, for anything that is not a binary keyed archive.
     static Result<std::unique_ptr<KeyedUnarchiver>> open(const QByteArray &data);
+    // The bytes of an archive file from outside (RegularFile::read): a regular file only, of at
+    // most maximumSize bytes, refused after its first bytes when it is no binary property list.
+    static Result<QByteArray> readFile(const QString &path, qint64 maximumSize);
     ~KeyedUnarchiver();
     KeyedUnarchiver(const KeyedUnarchiver &) = delete;
     KeyedUnarchiver &operator=(const KeyedUnarchiver &) = delete;
@@ -78,6 +85,12 @@ public:
     double decodeDoubleForKey(const QString &key);
     float decodeFloatForKey(const QString &key) { return float(decodeDoubleForKey(key)); }
     QByteArray decodeBytesForKey(const QString &key);
+
+    // Every object decoded so far (Coding::breakReferenceCycles of each), for a reader that
+    // gives up on a file halfway or must free all that it read: the graph would otherwise keep
+    // itself alive through its cycles.
+    std::vector<ObjectRef> decodedObjects() const;
+    static void breakReferenceCycles(const std::vector<ObjectRef> &objects);
 
     // decodeObjectForKey with DecodeError turned into an error value.
     Result<Value> decodeObjectForKeyChecked(const QString &key);
@@ -104,6 +117,7 @@ public:
 private:
     friend class UnarchiverInternals;
     KeyedUnarchiver();
+    static Result<std::unique_ptr<KeyedUnarchiver>> openUnguarded(const QByteArray &data);
     std::unique_ptr<Private> d;
 };
 

@@ -16,6 +16,9 @@ public:
     // Counts work that shared references can multiply (runs, characters copied, tab stops);
     // raises DecodeError once the archive has expanded far beyond its size.
     static void charge(KeyedUnarchiver &coder, qint64 units);
+    // Counts the decoded bytes of an image against the archive's one image budget; raises
+    // DecodeError beyond KeyedUnarchiver::MaximumDecodedImageBytes.
+    static void chargeImage(KeyedUnarchiver &coder, qint64 bytes);
 };
 
 } // namespace qlry

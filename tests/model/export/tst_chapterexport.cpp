@@ -11,6 +11,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <csignal>
+#include <cstring>
+
+#include <sys/resource.h>
 #include <unistd.h>
 
 using namespace qlry;
@@ -248,19 +252,25 @@ private slots:
         QVERIFY(!written);
         QVERIFY(!QFileInfo::exists(m_dir.filePath("missing")));
 
-        if (::geteuid() == 0)
-            QSKIP("root writes into read-only folders");
-        const QString locked = m_dir.filePath("locked");
-        QVERIFY(QDir().mkpath(locked));
-        const QString existing = locked + "/book";
+        // A write that runs out of room (a file-size limit, which binds root too): the old
+        // export stays, no temporary file is left, and the system's reason is told.
+        const QString full = m_dir.filePath("full");
+        QVERIFY(QDir().mkpath(full));
+        const QString existing = full + "/book";
         QVERIFY(writeFile(existing, "the previous export"));
-        QVERIFY(QFile::setPermissions(locked, QFile::ReadOwner | QFile::ExeOwner));
-        written = ChapterExport::writeChapters(chapters, format, existing);
-        QFile::setPermissions(locked, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        const QList<std::shared_ptr<QLRYchapter>> longChapters{chapter("long", AttributedString(QString(200000, QLatin1Char('w'))))};
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit previous = {};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        struct rlimit small = previous;
+        small.rlim_cur = 512;
+        ::setrlimit(RLIMIT_FSIZE, &small);
+        written = ChapterExport::writeChapters(longChapters, format, existing);
+        ::setrlimit(RLIMIT_FSIZE, &previous);
         QVERIFY(!written);
-        QVERIFY(!written.errorString().isEmpty());
+        QVERIFY2(written.errorString().contains(QString::fromLocal8Bit(std::strerror(EFBIG))), qPrintable(written.errorString()));
         QCOMPARE(readFile(existing), QByteArray("the previous export"));
-        QCOMPARE(QDir(locked).entryList(QDir::Files | QDir::Hidden), QStringList{"book"});
+        QCOMPARE(QDir(full).entryList(QDir::Files | QDir::Hidden), QStringList{"book"});
     }
 
     void wordCount()
