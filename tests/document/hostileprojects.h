@@ -109,6 +109,7 @@ inline QByteArray oneCharacter(const std::function<void(ArchiveBuilder &, quint6
     return project(b, array(b, {plainView(b, QStringLiteral("Characters"), QStringLiteral("QLRYactor"), array(b, {actor}))}));
 }
 
+// One colour, compressed hard: about a thousandth of the side × side × 4 bytes it decodes to.
 inline QByteArray pngOfSize(int side)
 {
     QImage image(side, side, QImage::Format_ARGB32);
@@ -116,7 +117,7 @@ inline QByteArray pngOfSize(int side)
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
-    image.save(&buffer, "PNG");
+    image.save(&buffer, "PNG", 0);
     return png;
 }
 
@@ -176,7 +177,7 @@ inline QVector<Project> projects(int chainLength)
         all.append({"long chain of smart views", project(b, array(b, views)), true});
     }
     all.append({"images that decode far larger than they are stored", oneCharacter([](ArchiveBuilder &b, quint64 actor) {
-                    static const QByteArray png = pngOfSize(3000); // 36 MB each when decoded
+                    static const QByteArray png = pngOfSize(5600); // 125 MB each when decoded
                     const quint64 data = b.add(PlistValue(png));
                     QVector<quint64> images;
                     for (int i = 0; i < 24; ++i) {

@@ -259,7 +259,8 @@ private slots:
                                             {"objectClassName", PlistValue::uid(cls)}, {"objects", PlistValue::uid(items)}});
             return PlistValue::uid(b.add(ArchiveBuilder::object(arrayClass, {{"NS.objects", ArchiveBuilder::uids({v})}})));
         }) << true;
-        for (const hostile::Project &shape : hostile::projects(100000))
+        // The chain is as long under AddressSanitizer as the rest of the tests' time allows.
+        for (const hostile::Project &shape : hostile::projects(addressSpaceCanBeLimited ? 100000 : 20000))
             QTest::newRow(shape.name) << shape.bytes << shape.readable;
     }
 
