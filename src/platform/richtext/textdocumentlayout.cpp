@@ -183,7 +183,7 @@ void TextDocumentLayout::refreshGap(int index) const
     m_tree.set(index, e);
 }
 
-BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, qreal top) const
+BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, qreal top, bool keepGlyphs) const
 {
     const QTextDocument *doc = document();
     const Geometry &g = m_geometry;
@@ -215,6 +215,7 @@ BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, 
     const qreal linesTop = top + e.gap;
     qreal y = 0; // from the first line's box
 
+    tl->setCacheEnabled(keepGlyphs);
     tl->beginLayout();
     bool first = true;
     for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine()) {
@@ -255,7 +256,7 @@ BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, 
     return e;
 }
 
-qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index) const
+qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index, bool keepGlyphs) const
 {
     if (isPaginated()) {
         ensurePaginated();
@@ -266,7 +267,7 @@ qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index) const
     QTextLayout *tl = block.layout();
     // A highlighter's new formats clear the lines of a layout; it is laid out again then.
     if (e.generation != m_generation || tl->lineCount() == 0) {
-        const BlockHeightTree::Entry laid = layoutBlock(block, top);
+        const BlockHeightTree::Entry laid = layoutBlock(block, top, keepGlyphs);
         if (laid.height != e.height) {
             m_heightsChanged = true;
             scheduleSizeReport();
@@ -278,6 +279,21 @@ qreal TextDocumentLayout::ensureBlock(const QTextBlock &block, int index) const
     if (tl->position().y() != linesTop)
         tl->setPosition(QPointF(m_geometry.left, linesTop));
     return linesTop;
+}
+
+void TextDocumentLayout::releaseGlyphs(int from, int removed, int added) const
+{
+    for (int k : std::exchange(m_glyphBlocks, {})) {
+        if (k >= from && k < from + removed)
+            continue; // changed: laid out anew anyway
+        if (k >= from + removed)
+            k += added - removed;
+        // They go with its next layout: laying it out again now would cost a layout each
+        // time the writer moves to another paragraph.
+        const QTextBlock block = document()->findBlockByNumber(k);
+        if (block.isValid())
+            block.layout()->setCacheEnabled(false);
+    }
 }
 
 void TextDocumentLayout::ensurePaginated() const
@@ -367,6 +383,7 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
         // out when drawn.
         m_geometry = geometry;
         ++m_generation;
+        m_glyphBlocks.clear(); // given up when laid out anew
         rebuild();
         emit update();
         reportSize();
@@ -374,10 +391,13 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     }
     const int count = m_tree.count();
     const QTextBlock first = doc->findBlock(from);
-    // The paragraphs holding the change and the one after it, whose start may have moved; a
-    // change of formats alone that ends with a paragraph leaves the next one as it was.
+    // The paragraphs holding the change and the one after it, whose start may have moved. A
+    // change that ends where a paragraph begins, with no paragraph come or gone, leaves that
+    // one as it was: a change of formats alone, or an edit merged with the new formats of its
+    // paragraph (Qt reports those over the line break).
     int lastChanged = from + charsAdded;
-    if (charsAdded > 0 && charsRemoved == charsAdded && blocks == m_tree.count())
+    if (charsAdded > 0 && blocks == m_tree.count()
+        && (charsRemoved == charsAdded || doc->findBlock(lastChanged).position() == lastChanged))
         --lastChanged;
     const QTextBlock last = doc->findBlock(std::min(lastChanged, doc->characterCount() - 1));
     const int i = first.isValid() ? first.blockNumber() : -1;
@@ -386,6 +406,7 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     const int oldCount = newCount + count - blocks;
     if (relayout || i < 0 || j < i || oldCount < 0 || i + oldCount > count) {
         // What was laid out keeps its height as an estimate until it is shown again.
+        m_glyphBlocks.clear(); // given up when laid out anew
         if (relayout) {
             ++m_generation;
             m_widest = 0;
@@ -413,13 +434,18 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     }
     m_tree.replace(i, oldCount, entries);
     refreshGap(j + 1);
+    releaseGlyphs(i, oldCount, newCount);
     if (measured && !isPaginated()) {
         // The paragraph being typed in is on screen: lay it out now, so that what follows
         // moves by its true height and nothing below it needs a repaint when it did not grow.
+        // Its glyphs stay with its layout until another paragraph is typed in: drawing it
+        // and its caret, right after, then shapes nothing again.
         const bool movedBefore = m_heightsChanged;
         b = first;
-        for (int k = i; k <= j && b.isValid(); ++k, b = b.next())
-            ensureBlock(b, k);
+        for (int k = i; k <= j && b.isValid(); ++k, b = b.next()) {
+            ensureBlock(b, k, true);
+            m_glyphBlocks.push_back(k);
+        }
         m_heightsChanged = movedBefore; // the update below covers what this moved
     }
     const qreal newHeight = m_tree.top(j + 1) - oldTop;

@@ -8,6 +8,8 @@
 #include <QSizeF>
 #include <QTextObjectInterface>
 
+#include <vector>
+
 namespace qlry {
 
 // The layout of every text pane: a paragraph is laid out (by its QTextLayout) only when it is
@@ -110,10 +112,14 @@ private:
     BlockHeightTree::Entry estimate(const QTextBlock &block, const QTextBlock &previous) const;
     qreal gapAbove(const QTextBlock &block, const QTextBlock &previous) const;
     const Metrics &metrics(const QTextBlock &block) const;
-    // Lays out one paragraph with its top at y (in document coordinates, used for page ends).
-    BlockHeightTree::Entry layoutBlock(const QTextBlock &block, qreal top) const;
+    // Lays out one paragraph with its top at y (in document coordinates, used for page ends);
+    // keepGlyphs keeps its shaped text with the layout for drawing.
+    BlockHeightTree::Entry layoutBlock(const QTextBlock &block, qreal top, bool keepGlyphs = false) const;
     // Makes sure the paragraph at index is laid out; answers the y of its first line.
-    qreal ensureBlock(const QTextBlock &block, int index) const;
+    qreal ensureBlock(const QTextBlock &block, int index, bool keepGlyphs = false) const;
+    // Paragraphs [from, from + removed) became [from, from + added): the others that kept
+    // their glyphs give them up (with their next layout).
+    void releaseGlyphs(int from, int removed, int added) const;
     void ensurePaginated() const;
     void drawBlock(QPainter *painter, const QTextBlock &block, const QPointF &origin,
                    const PaintContext &context) const;
@@ -128,6 +134,7 @@ private:
     mutable BlockHeightTree m_tree;
     mutable QHash<int, Metrics> m_metrics; // by block format index
     mutable QList<int> m_pageStarts;
+    mutable std::vector<int> m_glyphBlocks; // paragraphs laid out with their glyphs kept
     mutable qreal m_widest = 0;
     mutable qint64 m_layoutCount = 0;
     int m_glyphsKeptAt = -1; // the start of the paragraph whose glyphs are kept

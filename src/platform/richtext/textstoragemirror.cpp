@@ -244,7 +244,10 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
     if (range.length <= 0)
         return;
     QTextCursor c(m_document.get());
-    c.beginEditBlock();
+    // The edit block opens with the first run to change: closing one ends the document's
+    // edit, which lays out at once the change the document is announcing when the echo of
+    // typing comes back, and again for what the announcement's other listeners change.
+    bool editing = false;
     forEachDisplayRun(*m_storage, range, [&](TextRange r, const Attributes &a) {
         const QTextCharFormat f = displayFormat(a);
         // A run that shows so already (the letter just typed, mostly) is left alone: a format
@@ -255,11 +258,14 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
         });
         if (same)
             return;
+        if (!std::exchange(editing, true))
+            c.beginEditBlock();
         c.setPosition(r.location);
         c.setPosition(r.end(), QTextCursor::KeepAnchor);
         c.setCharFormat(f);
     });
-    c.endEditBlock();
+    if (editing)
+        c.endEditBlock();
 }
 
 void TextStorageMirror::applyBlockFormats(TextRange range, const std::vector<Value> *styles)
