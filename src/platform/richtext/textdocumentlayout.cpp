@@ -215,7 +215,8 @@ BlockHeightTree::Entry TextDocumentLayout::layoutBlock(const QTextBlock &block, 
     const qreal linesTop = top + e.gap;
     qreal y = 0; // from the first line's box
 
-    tl->setCacheEnabled(keepGlyphs);
+    // The caret's paragraph keeps its glyphs through a new layout too (a blink draws it).
+    tl->setCacheEnabled(keepGlyphs || block.position() == m_glyphsKeptAt);
     tl->beginLayout();
     bool first = true;
     for (QTextLine line = tl->createLine(); line.isValid(); line = tl->createLine()) {
@@ -291,7 +292,7 @@ void TextDocumentLayout::releaseGlyphs(int from, int removed, int added) const
         // They go with its next layout: laying it out again now would cost a layout each
         // time the writer moves to another paragraph.
         const QTextBlock block = document()->findBlockByNumber(k);
-        if (block.isValid())
+        if (block.isValid() && block.position() != m_glyphsKeptAt)
             block.layout()->setCacheEnabled(false);
     }
 }
