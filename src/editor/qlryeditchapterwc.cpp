@@ -19,6 +19,7 @@
 
 #include "print/qlrychapterprinting.h"
 
+#include "document/closingwindowcontroller.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/defaults/colorforcolorname.h"
@@ -525,17 +526,8 @@ void QLRYeditChapterWC::closeRequested()
 {
     windowWillClose();
     m_closing = true;
-    QPointer<QLRYprojectDocument> document = m_document;
-    if (!document)
-        return;
-    // The document holds the editor: keep it alive until the close event is over.
-    std::shared_ptr<qlry::DocumentWindowController> self;
-    for (const auto &controller : document->windowControllers())
-        if (controller.get() == this)
-            self = controller;
-    document->removeWindowController(this);
-    if (self)
-        QTimer::singleShot(0, document, [self] {});
+    if (m_document)
+        qlry::removeClosingWindowController(*m_document, this);
 }
 
 void QLRYeditChapterWC::windowWillClose()
