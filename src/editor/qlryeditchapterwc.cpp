@@ -27,6 +27,7 @@
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
+#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/dictionary.h"
@@ -879,16 +880,7 @@ void QLRYeditChapterWC::applyTypingAttributesIfPending()
         return;
     m_applyingTypingAttributes = true;
     const qlry::Attributes typing = *std::exchange(m_pendingTypingAttributes, std::nullopt);
-    std::vector<std::pair<qlry::TextRange, qlry::Attributes>> runs;
-    m_text->enumerateRuns(qlry::TextRange{0, m_text->length()}, [&](qlry::TextRange range, const qlry::Attributes &own) {
-        qlry::Attributes merged = typing;
-        merged.insert(own);
-        runs.emplace_back(range, std::move(merged));
-    });
-    m_text->beginEditing();
-    for (const auto &[range, attributes] : runs)
-        m_text->setAttributes(attributes, range);
-    m_text->endEditing();
+    QLRYtypingAttributes::applyBeneathRuns(*m_text, typing);
     m_applyingTypingAttributes = false;
 }
 
