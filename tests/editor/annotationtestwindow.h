@@ -169,17 +169,7 @@ struct EditorWindow
     bool enabled(const QString &command) { return CommandRouter::instance().validate(command).enabled; }
 
     // A click on the middle of the character at the index of the pane.
-    static void clickCharacter(QTextEdit *pane, int index)
-    {
-        QTextCursor c(pane->document());
-        c.setPosition(index);
-        const QRect left = pane->cursorRect(c);
-        c.setPosition(index + 1);
-        const QRect right = pane->cursorRect(c);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((left.center().x() + right.center().x()) / 2, left.center().y()));
-        QCoreApplication::processEvents();
-    }
+    static void clickCharacter(QTextEdit *pane, int index) { editortest::clickCharacter(pane, index); }
 
     std::shared_ptr<QLRYannotation> annotationAt(int index) const
     {

@@ -1,7 +1,7 @@
 #pragma once
 
 // What the shown test windows of the editor share: the window's own Undo and Redo, and the
-// commands bound to shortcuts as a window's menus bind them.
+// commands bound to shortcuts as a window's menus bind them; a click on a character.
 
 #include "controls/commandnames.h"
 #include "controls/commandrouter.h"
@@ -10,9 +10,13 @@
 #include "platform/undomanager.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeySequence>
 #include <QList>
 #include <QStringList>
+#include <QTest>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <utility>
@@ -68,6 +72,19 @@ inline QList<QAction *> bindCommandShortcuts(QWidget &window, const QStringList 
         window.addAction(action);
     }
     return actions;
+}
+
+// Clicks the middle of the character at the index, as a writer puts the insertion point there.
+inline void clickCharacter(QTextEdit *pane, int index)
+{
+    QTextCursor c(pane->document());
+    c.setPosition(index);
+    const QRect left = pane->cursorRect(c);
+    c.setPosition(index + 1);
+    const QRect right = pane->cursorRect(c);
+    QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      QPoint((left.center().x() + right.center().x()) / 2, left.center().y()));
+    QCoreApplication::processEvents();
 }
 
 } // namespace editortest

@@ -205,16 +205,7 @@ void TestEditorAnnotations::bothPanesOfASplitEditor()
     // A click on the passage in the main pane shows it; with marks hidden it does not.
     QLRYannotationController *controller = QLRYannotationsInstaller::controllerForEditor(editor);
     controller->drawer()->closeDrawer();
-    auto click = [](QTextEdit *pane, int index) {
-        QTextCursor c(pane->document());
-        c.setPosition(index);
-        const QRect left = pane->cursorRect(c);
-        c.setPosition(index + 1);
-        const QRect right = pane->cursorRect(c);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((left.center().x() + right.center().x()) / 2, left.center().y()));
-        QCoreApplication::processEvents();
-    };
+    auto click = [](QTextEdit *pane, int index) { editortest::clickCharacter(pane, index); };
     click(editor.mainTextView(), 17);
     QVERIFY(controller->drawer()->isOpen());
     controller->drawer()->closeDrawer();
