@@ -19,6 +19,7 @@
 
 #include "print/qlrychapterprinting.h"
 
+#include "document/closingwindowcontroller.h"
 #include "document/qlryprojectdocument.h"
 
 #include "model/defaults/colorforcolorname.h"
@@ -26,6 +27,7 @@
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
+#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/dictionary.h"
@@ -525,17 +527,8 @@ void QLRYeditChapterWC::closeRequested()
 {
     windowWillClose();
     m_closing = true;
-    QPointer<QLRYprojectDocument> document = m_document;
-    if (!document)
-        return;
-    // The document holds the editor: keep it alive until the close event is over.
-    std::shared_ptr<qlry::DocumentWindowController> self;
-    for (const auto &controller : document->windowControllers())
-        if (controller.get() == this)
-            self = controller;
-    document->removeWindowController(this);
-    if (self)
-        QTimer::singleShot(0, document, [self] {});
+    if (m_document)
+        qlry::removeClosingWindowController(*m_document, this);
 }
 
 void QLRYeditChapterWC::windowWillClose()
@@ -887,16 +880,7 @@ void QLRYeditChapterWC::applyTypingAttributesIfPending()
         return;
     m_applyingTypingAttributes = true;
     const qlry::Attributes typing = *std::exchange(m_pendingTypingAttributes, std::nullopt);
-    std::vector<std::pair<qlry::TextRange, qlry::Attributes>> runs;
-    m_text->enumerateRuns(qlry::TextRange{0, m_text->length()}, [&](qlry::TextRange range, const qlry::Attributes &own) {
-        qlry::Attributes merged = typing;
-        merged.insert(own);
-        runs.emplace_back(range, std::move(merged));
-    });
-    m_text->beginEditing();
-    for (const auto &[range, attributes] : runs)
-        m_text->setAttributes(attributes, range);
-    m_text->endEditing();
+    QLRYtypingAttributes::applyBeneathRuns(*m_text, typing);
     m_applyingTypingAttributes = false;
 }
 

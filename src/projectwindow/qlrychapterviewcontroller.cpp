@@ -15,6 +15,7 @@
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
+#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlrywordfrequency.h"
 
@@ -261,16 +262,7 @@ void QLRYchapterViewController::textStatisticsChanged()
         m_applyingTypingAttributes = true;
         const qlry::Attributes typing = std::exchange(m_typingAttributes, {});
         const std::shared_ptr<ZWWordCountingTextStorage> text = m_shownText;
-        std::vector<std::pair<qlry::TextRange, qlry::Attributes>> runs;
-        text->enumerateRuns(qlry::TextRange{0, text->length()}, [&](qlry::TextRange range, const qlry::Attributes &own) {
-            qlry::Attributes merged = typing;
-            merged.insert(own);
-            runs.emplace_back(range, std::move(merged));
-        });
-        text->beginEditing();
-        for (const auto &[range, attributes] : runs)
-            text->setAttributes(attributes, range);
-        text->endEditing();
+        QLRYtypingAttributes::applyBeneathRuns(*text, typing);
         m_applyingTypingAttributes = false;
     }
     updateStatusBar();

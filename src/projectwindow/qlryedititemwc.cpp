@@ -14,6 +14,8 @@
 #include "controls/qlrypendingedits.h"
 #include "controls/qlrytextselectiondefaults.h"
 
+#include "document/closingwindowcontroller.h"
+
 #include "model/defaults/colorforcolorname.h"
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
@@ -258,17 +260,8 @@ void QLRYeditItemWC::closeRequested()
 {
     windowWillClose();
     m_closing = true;
-    QPointer<QLRYprojectDocument> document = m_document;
-    if (!document)
-        return;
-    // The document holds the editor: keep it alive until the close event is over.
-    std::shared_ptr<qlry::DocumentWindowController> self;
-    for (const auto &controller : document->windowControllers())
-        if (controller.get() == this)
-            self = controller;
-    document->removeWindowController(this);
-    if (self)
-        QTimer::singleShot(0, document, [self] {});
+    if (m_document)
+        qlry::removeClosingWindowController(*m_document, this);
 }
 
 bool QLRYeditItemWC::eventFilter(QObject *watched, QEvent *event)

@@ -169,35 +169,6 @@ void choose(QWidget *sheet, const Choices &choices)
     }
 }
 
-// The book's text: the chapter pages of an EPUB, the body of an OpenDocument or Word file, the
-// text of an RTF file, the file itself otherwise.
-QString bookText(ManuscriptFormat format, const QByteArray &bytes)
-{
-    QString text;
-    switch (format) {
-    case ManuscriptFormat::Epub:
-        for (const auto &[name, part] : packagetest::unzip(bytes).asKeyValueRange())
-            if (name.endsWith(QLatin1String(".xhtml")) && !name.endsWith(QLatin1String("nav.xhtml")))
-                text += QString::fromUtf8(part);
-        break;
-    case ManuscriptFormat::OpenDocument:
-        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("content.xml")));
-        break;
-    case ManuscriptFormat::Word:
-        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("word/document.xml")));
-        break;
-    case ManuscriptFormat::Rtf:
-        if (const auto rtf = qlry::readRtf(bytes))
-            text = rtf->string();
-        break;
-    case ManuscriptFormat::Markdown:
-    case ManuscriptFormat::PlainText:
-        text = QString::fromUtf8(bytes);
-        break;
-    }
-    return text;
-}
-
 } // namespace
 
 class TestManuscriptExportSheet : public QObject
@@ -299,7 +270,7 @@ private slots:
         const QString path = folder + QLatin1Char('/') + written;
         QCOMPARE(alertMessages(*m_env->alerts),
                  QStringList{QStringLiteral("The manuscript was exported to “%1”.").arg(written)});
-        const QString text = bookText(format, exporttest::readFile(path));
+        const QString text = exporttest::bookText(format, exporttest::readFile(path));
         QVERIFY2(!text.isEmpty(), qPrintable(path));
         const QList<int> chosen = selectedOnly ? QList<int>{0, 2} : QList<int>{0, 1, 2};
         qsizetype previous = -1;

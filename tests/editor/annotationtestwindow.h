@@ -4,6 +4,8 @@
 // annotation controller with its drawer and bookmarks pop-up, and the commands bound to
 // shortcuts (Ctrl+F1 to Ctrl+F5 in the order of commands(); Undo and Redo by their keys).
 
+#include "editortestsupport.h"
+
 #include "editor/annotations/qlryannotationcommands.h"
 #include "editor/annotations/qlryannotationcontroller.h"
 #include "editor/annotations/qlryannotationdrawer.h"
@@ -37,36 +39,23 @@ using namespace qlry;
 
 // The window's target: the annotation commands go to the controller (from the panes and from
 // the drawer alike), Undo and Redo to the document's undo manager.
-class WindowTarget : public CommandTarget
+class WindowTarget : public editortest::UndoTarget
 {
 public:
-    explicit WindowTarget(UndoManager *undo) : m_undo(undo) {}
+    using UndoTarget::UndoTarget;
     QLRYannotationController *annotations = nullptr;
     bool validateCommand(const QString &id, CommandState &state) override
     {
         if (annotations && annotations->validateCommand(id, state))
             return true;
-        if (id == Commands::Undo)
-            state.enabled = m_undo->canUndo();
-        else if (id == Commands::Redo)
-            state.enabled = m_undo->canRedo();
-        else
-            return false;
-        return true;
+        return UndoTarget::validateCommand(id, state);
     }
     bool performCommand(const QString &id) override
     {
         if (annotations && annotations->performCommand(id))
             return true;
-        if (id == Commands::Undo)
-            m_undo->undo();
-        else
-            m_undo->redo();
-        return true;
+        return UndoTarget::performCommand(id);
     }
-
-private:
-    UndoManager *m_undo;
 };
 
 inline std::shared_ptr<QLRYchapter> makeChapter(const QString &name, const AttributedString &text)
@@ -130,21 +119,7 @@ struct EditorWindow
         window.addToolBar(QStringLiteral("tools"))->addWidget(bookmarks);
         windowTarget.annotations = controller;
         CommandTarget::setTargetForWidget(&window, &windowTarget);
-        CommandRouter &router = CommandRouter::instance();
-        const QStringList ids = commands();
-        for (int i = 0; i < ids.size(); ++i) {
-            auto *action = new QAction(ids.at(i), &window);
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + i)));
-            router.bindAction(action, ids.at(i));
-            window.addAction(action);
-            actions.append(action);
-        }
-        for (const auto &[id, key] : {std::pair{Commands::Undo, QKeySequence::Undo}, std::pair{Commands::Redo, QKeySequence::Redo}}) {
-            auto *action = new QAction(id, &window);
-            action->setShortcuts(key);
-            router.bindAction(action, id);
-            window.addAction(action);
-        }
+        actions = editortest::bindCommandShortcuts(window, commands());
         window.resize(800, 400);
         window.show();
         window.activateWindow();
@@ -194,17 +169,7 @@ struct EditorWindow
     bool enabled(const QString &command) { return CommandRouter::instance().validate(command).enabled; }
 
     // A click on the middle of the character at the index of the pane.
-    static void clickCharacter(QTextEdit *pane, int index)
-    {
-        QTextCursor c(pane->document());
-        c.setPosition(index);
-        const QRect left = pane->cursorRect(c);
-        c.setPosition(index + 1);
-        const QRect right = pane->cursorRect(c);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((left.center().x() + right.center().x()) / 2, left.center().y()));
-        QCoreApplication::processEvents();
-    }
+    static void clickCharacter(QTextEdit *pane, int index) { editortest::clickCharacter(pane, index); }
 
     std::shared_ptr<QLRYannotation> annotationAt(int index) const
     {

@@ -1,6 +1,8 @@
 // The chapter editor used as a writer uses it: a shown window, keys typed into the focused pane,
 // the window's shortcuts and menu items, Undo through the document's undo manager.
 
+#include "editortestsupport.h"
+
 #include "editor/qlrychaptertextview.h"
 #include "editor/qlryeditchapterwc.h"
 
@@ -38,33 +40,7 @@ using Cmd = QLRYeditChapterWC::Commands;
 
 namespace {
 
-// The window's Undo and Redo, as the application's document commands give them.
-class UndoTarget : public CommandTarget
-{
-public:
-    explicit UndoTarget(UndoManager *undo) : m_undo(undo) {}
-    bool validateCommand(const QString &id, CommandState &state) override
-    {
-        if (id == Commands::Undo)
-            state.enabled = m_undo->canUndo();
-        else if (id == Commands::Redo)
-            state.enabled = m_undo->canRedo();
-        else
-            return false;
-        return true;
-    }
-    bool performCommand(const QString &id) override
-    {
-        if (id == Commands::Undo)
-            m_undo->undo();
-        else
-            m_undo->redo();
-        return true;
-    }
-
-private:
-    UndoManager *m_undo;
-};
+using editortest::UndoTarget;
 
 void setDefault(const QString &key, const Value &value)
 {
@@ -93,12 +69,7 @@ struct Editor
         // application's do.
         QObject::connect(document->undoManager(), &UndoManager::changed, editor->window(),
                          [] { CommandRouter::instance().validateAllActions(); });
-        for (const auto &[id, key] : {std::pair{Commands::Undo, QKeySequence::Undo}, std::pair{Commands::Redo, QKeySequence::Redo}}) {
-            auto *action = new QAction(id, editor->window());
-            action->setShortcuts(key);
-            CommandRouter::instance().bindAction(action, id);
-            editor->window()->addAction(action);
-        }
+        editortest::bindCommandShortcuts(*editor->window(), {});
         editor->window()->resize(1000, 700);
         editor->showWindow();
         QVERIFY(QTest::qWaitForWindowExposed(editor->window()));

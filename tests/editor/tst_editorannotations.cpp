@@ -2,6 +2,8 @@
 // items and drawer, as the application installs them; copying annotated text from one chapter's
 // window into another's.
 
+#include "editortestsupport.h"
+
 #include "editor/annotations/qlryannotationcommands.h"
 #include "editor/annotations/qlryannotationcontroller.h"
 #include "editor/annotations/qlryannotationdrawer.h"
@@ -37,32 +39,7 @@ namespace AC = QLRYannotationCommands;
 
 namespace {
 
-class UndoTarget : public CommandTarget
-{
-public:
-    explicit UndoTarget(UndoManager *undo) : m_undo(undo) {}
-    bool validateCommand(const QString &id, CommandState &state) override
-    {
-        if (id == Commands::Undo)
-            state.enabled = m_undo->canUndo();
-        else if (id == Commands::Redo)
-            state.enabled = m_undo->canRedo();
-        else
-            return false;
-        return true;
-    }
-    bool performCommand(const QString &id) override
-    {
-        if (id == Commands::Undo)
-            m_undo->undo();
-        else
-            m_undo->redo();
-        return true;
-    }
-
-private:
-    UndoManager *m_undo;
-};
+using editortest::UndoTarget;
 
 // The project with its chapters, each opened in its editor window.
 struct Project
@@ -94,12 +71,7 @@ struct Project
         // Undo and Redo follow the undo manager, as the application's do.
         QObject::connect(document->undoManager(), &UndoManager::changed, editor->window(),
                          [] { CommandRouter::instance().validateAllActions(); });
-        for (const auto &[id, key] : {std::pair{Commands::Undo, QKeySequence::Undo}, std::pair{Commands::Redo, QKeySequence::Redo}}) {
-            auto *action = new QAction(id, editor->window());
-            action->setShortcuts(key);
-            CommandRouter::instance().bindAction(action, id);
-            editor->window()->addAction(action);
-        }
+        editortest::bindCommandShortcuts(*editor->window(), {});
         editor->window()->resize(1000, 600);
         editor->showWindow();
         editors.push_back(editor);
@@ -233,16 +205,7 @@ void TestEditorAnnotations::bothPanesOfASplitEditor()
     // A click on the passage in the main pane shows it; with marks hidden it does not.
     QLRYannotationController *controller = QLRYannotationsInstaller::controllerForEditor(editor);
     controller->drawer()->closeDrawer();
-    auto click = [](QTextEdit *pane, int index) {
-        QTextCursor c(pane->document());
-        c.setPosition(index);
-        const QRect left = pane->cursorRect(c);
-        c.setPosition(index + 1);
-        const QRect right = pane->cursorRect(c);
-        QTest::mouseClick(pane->viewport(), Qt::LeftButton, Qt::NoModifier,
-                          QPoint((left.center().x() + right.center().x()) / 2, left.center().y()));
-        QCoreApplication::processEvents();
-    };
+    auto click = [](QTextEdit *pane, int index) { editortest::clickCharacter(pane, index); };
     click(editor.mainTextView(), 17);
     QVERIFY(controller->drawer()->isOpen());
     controller->drawer()->closeDrawer();

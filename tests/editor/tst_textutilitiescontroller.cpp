@@ -2,6 +2,8 @@
 // with the keyboard in a shown window, the commands sent by their shortcuts, Undo and Redo by
 // theirs.
 
+#include "editortestsupport.h"
+
 #include "editor/textutilities/qlrytextutilitiescontroller.h"
 
 #include "controls/commandnames.h"
@@ -30,33 +32,7 @@ namespace Commands = qlry::Commands;
 
 namespace {
 
-// The window's Undo and Redo, on the test's undo manager.
-class UndoTarget : public CommandTarget
-{
-public:
-    explicit UndoTarget(UndoManager &undo) : m_undo(undo) {}
-    bool validateCommand(const QString &id, CommandState &state) override
-    {
-        if (id == Commands::Undo)
-            state.enabled = m_undo.canUndo();
-        else if (id == Commands::Redo)
-            state.enabled = m_undo.canRedo();
-        else
-            return false;
-        return true;
-    }
-    bool performCommand(const QString &id) override
-    {
-        if (id == Commands::Undo)
-            m_undo.undo();
-        else
-            m_undo.redo();
-        return true;
-    }
-
-private:
-    UndoManager &m_undo;
-};
+using editortest::UndoTarget;
 
 const Attributes italic{{TextAttribute::Obliqueness, Value(0.2)}};
 
@@ -68,7 +44,7 @@ struct Window
     TextStorageMirror mirror;
     TextStorageMirror otherMirror;
     UndoManager undo;
-    UndoTarget undoTarget{undo};
+    UndoTarget undoTarget{&undo};
     QMainWindow window;
     QTextEdit *view = new QTextEdit;
     QTextEdit *other = new QTextEdit;
@@ -96,21 +72,7 @@ struct Window
         window.setCentralWidget(central);
         controller = QLRYtextUtilitiesController::attach(view, &mirror, &undo);
         CommandTarget::setTargetForWidget(&window, &undoTarget);
-        CommandRouter &router = CommandRouter::instance();
-        const QStringList ids = commands();
-        for (int i = 0; i < ids.size(); ++i) {
-            auto *action = new QAction(ids.at(i), &window);
-            action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_F1 + i)));
-            router.bindAction(action, ids.at(i));
-            window.addAction(action);
-            actions.append(action);
-        }
-        for (const auto &[id, key] : {std::pair{Commands::Undo, QKeySequence::Undo}, std::pair{Commands::Redo, QKeySequence::Redo}}) {
-            auto *action = new QAction(id, &window);
-            action->setShortcuts(key);
-            router.bindAction(action, id);
-            window.addAction(action);
-        }
+        actions = editortest::bindCommandShortcuts(window, commands());
         window.resize(700, 300);
         window.show();
         window.activateWindow();

@@ -21,7 +21,6 @@
 
 #include <QApplication>
 #include <QTextEdit>
-#include <QTimer>
 
 #include <algorithm>
 
@@ -144,15 +143,8 @@ QLRYannotationController::QLRYannotationController(std::shared_ptr<QLRYchapter> 
     textStorage()->addListener(this);
     // Once control is back in the loop, so that a selection dragged over many characters
     // validates once.
-    connect(this, &QLRYannotationController::validationNeeded, this, [this] {
-        if (m_validationQueued)
-            return;
-        m_validationQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_validationQueued = false;
-            qlry::CommandRouter::instance().validateAllActions();
-        });
-    });
+    connect(this, &QLRYannotationController::validationNeeded, this,
+            [] { qlry::CommandRouter::instance().requestValidation(); });
 
     auto &center = qlry::NotificationCenter::defaultCenter();
     m_deletedToken = center.addObserver(QLRYannotationWasDeletedNotification, nullptr, [this](const qlry::Notification &n) {

@@ -114,7 +114,6 @@ private:
     std::vector<Pane> m_panes;
     QPointer<QLRYannotationDrawer> m_drawer;
     bool m_visible = true;
-    bool m_validationQueued = false;
     std::unique_ptr<qlry::FunctionObserver> m_listObserver;
     qlry::NotificationToken m_deletedToken;
     qlry::NotificationToken m_propertyToken;

@@ -18,7 +18,6 @@
 #include <QGuiApplication>
 #include <QTextCursor>
 #include <QTextEdit>
-#include <QTimer>
 
 using qlry::TextRange;
 namespace Commands = qlry::Commands;
@@ -69,15 +68,7 @@ QLRYtextUtilitiesController::QLRYtextUtilitiesController(QTextEdit *view, qlry::
     qlry::UndoKeysToWindow::install(view);
     // The commands that need a selection follow it, also for their shortcuts: once control is
     // back in the loop, so that a selection dragged over many characters validates once.
-    connect(view, &QTextEdit::selectionChanged, this, [this] {
-        if (m_validationQueued)
-            return;
-        m_validationQueued = true;
-        QTimer::singleShot(0, this, [this] {
-            m_validationQueued = false;
-            qlry::CommandRouter::instance().validateAllActions();
-        });
-    });
+    connect(view, &QTextEdit::selectionChanged, this, [] { qlry::CommandRouter::instance().requestValidation(); });
 }
 
 

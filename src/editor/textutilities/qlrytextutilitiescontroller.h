@@ -83,5 +83,4 @@ private:
     // The text the highlights were made for; they go when the view shows another one.
     std::weak_ptr<ZWWordCountingTextStorage> m_highlightedText;
     bool m_highlighted = false;
-    bool m_validationQueued = false;
 };

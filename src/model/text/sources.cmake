@@ -5,4 +5,6 @@ list(APPEND MODEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/zwwordcountbatch.cpp
     ${CMAKE_CURRENT_LIST_DIR}/attributedstringutilities.h
     ${CMAKE_CURRENT_LIST_DIR}/attributedstringutilities.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytypingattributes.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrytypingattributes.cpp
 )

@@ -2,12 +2,14 @@
 
 #include "../../platform/packagetesthelpers.h"
 
+#include "model/export/manuscriptexport.h"
 #include "model/items/qlrychapter.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/font.h"
 #include "platform/richtext/attributedstring.h"
 #include "platform/richtext/attributes.h"
+#include "platform/rtf/rtfreader.h"
 
 #include <QColor>
 #include <QFile>
@@ -17,6 +19,35 @@
 #include <memory>
 
 namespace exporttest {
+
+// The text of a written book: the chapters' pages of an EPUB, the body of an OpenDocument or
+// Word file, the text of an RTF file, the file itself otherwise.
+inline QString bookText(ManuscriptFormat format, const QByteArray &bytes)
+{
+    QString text;
+    switch (format) {
+    case ManuscriptFormat::Epub:
+        for (const auto &[name, part] : packagetest::unzip(bytes).asKeyValueRange())
+            if (name.endsWith(QLatin1String(".xhtml")) && !name.endsWith(QLatin1String("nav.xhtml")))
+                text += QString::fromUtf8(part);
+        break;
+    case ManuscriptFormat::OpenDocument:
+        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("content.xml")));
+        break;
+    case ManuscriptFormat::Word:
+        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("word/document.xml")));
+        break;
+    case ManuscriptFormat::Rtf:
+        if (const auto rtf = qlry::readRtf(bytes))
+            text = rtf->string();
+        break;
+    case ManuscriptFormat::Markdown:
+    case ManuscriptFormat::PlainText:
+        text = QString::fromUtf8(bytes);
+        break;
+    }
+    return text;
+}
 
 inline qlry::Attributes styled(const QString &font, double size, const QColor &color = QColor())
 {

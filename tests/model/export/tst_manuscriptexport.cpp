@@ -79,35 +79,6 @@ private:
     void (*m_oldHandler)(int) = nullptr;
 };
 
-// The text of a written book: the chapters' pages of an EPUB, the body of an OpenDocument or
-// Word file, the text of an RTF file, the file itself otherwise.
-QString bookText(ManuscriptFormat format, const QByteArray &bytes)
-{
-    QString text;
-    switch (format) {
-    case ManuscriptFormat::Epub:
-        for (const auto &[name, part] : packagetest::unzip(bytes).asKeyValueRange())
-            if (name.endsWith(QLatin1String(".xhtml")) && !name.endsWith(QLatin1String("nav.xhtml")))
-                text += QString::fromUtf8(part);
-        break;
-    case ManuscriptFormat::OpenDocument:
-        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("content.xml")));
-        break;
-    case ManuscriptFormat::Word:
-        text = QString::fromUtf8(packagetest::unzip(bytes).value(QStringLiteral("word/document.xml")));
-        break;
-    case ManuscriptFormat::Rtf:
-        if (const auto rtf = readRtf(bytes))
-            text = rtf->string();
-        break;
-    case ManuscriptFormat::Markdown:
-    case ManuscriptFormat::PlainText:
-        text = QString::fromUtf8(bytes);
-        break;
-    }
-    return text;
-}
-
 } // namespace
 
 class TestManuscriptExport : public QObject

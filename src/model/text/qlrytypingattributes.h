@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/richtext/attributes.h"
+
+namespace qlry {
+class TextStorage;
+}
+
+namespace QLRYtypingAttributes {
+
+// Gives every run of the text the typing attributes beneath its own, in one editing pass: the
+// first text of an empty chapter takes the defaults, while what it brought along itself (a
+// pasted font, say) stays.
+void applyBeneathRuns(qlry::TextStorage &text, const qlry::Attributes &typing);
+
+} // namespace QLRYtypingAttributes
