@@ -40,10 +40,9 @@ QLRYwindowFade::Mode QLRYwindowFade::mode()
 
 bool QLRYwindowFade::platformHasWindowOpacity()
 {
-    // Qt sets the opacity on these; the others (offscreen, minimal, Wayland, eglfs) ignore it.
-    const QString platform = QGuiApplication::platformName();
-    return platform == QLatin1String("xcb") || platform == QLatin1String("windows")
-            || platform == QLatin1String("cocoa");
+    // Qt sets the opacity on X11 windows; the other platforms here (offscreen, minimal,
+    // Wayland, eglfs) ignore it.
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 bool QLRYwindowFade::isStepped()
