@@ -16,6 +16,7 @@
 #include "controls/qlrystatusbarbutton.h"
 #include "controls/qlrytextselectiondefaults.h"
 #include "controls/qlrytypingrules.h"
+#include "controls/qlrywindowframe.h"
 
 #include "print/qlrychapterprinting.h"
 
@@ -105,28 +106,6 @@ qlry::Attributes defaultTypingAttributes()
         attributes.insert(qlry::TextAttribute::ParagraphStyle, Value(standard));
     }
     return attributes;
-}
-
-QString frameString(const QRect &frame)
-{
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
-}
-
-std::optional<QRect> frameFromString(const QString &string)
-{
-    const QStringList parts = string.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return std::nullopt;
-    int numbers[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts.at(i).toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    if (numbers[2] <= 0 || numbers[3] <= 0)
-        return std::nullopt;
-    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
 }
 
 double zoomFactorOfTitle(const QString &title)
@@ -587,7 +566,7 @@ void QLRYeditChapterWC::saveFrame()
 {
     if (!m_window || chapterName().isEmpty())
         return;
-    qlry::UserDefaults::standard().setObjectForKey(Value(frameString(QRect(m_window->pos(), m_window->size()))),
+    qlry::UserDefaults::standard().setObjectForKey(Value(QLRYwindowFrame::toString(QRect(m_window->pos(), m_window->size()))),
                                                    QStringLiteral("NSWindow Frame ") + windowFrameAutosaveName());
 }
 
@@ -595,7 +574,7 @@ void QLRYeditChapterWC::restoreFrame()
 {
     if (!m_window || chapterName().isEmpty())
         return;
-    const std::optional<QRect> frame = frameFromString(
+    const std::optional<QRect> frame = QLRYwindowFrame::fromString(
             qlry::UserDefaults::standard().objectForKey(QStringLiteral("NSWindow Frame ") + windowFrameAutosaveName()).toString());
     if (!frame)
         return;

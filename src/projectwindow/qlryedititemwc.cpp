@@ -13,6 +13,7 @@
 #include "controls/qlryimages.h"
 #include "controls/qlrypendingedits.h"
 #include "controls/qlrytextselectiondefaults.h"
+#include "controls/qlrywindowframe.h"
 
 #include "document/closingwindowcontroller.h"
 
@@ -354,24 +355,12 @@ QString QLRYeditItemWC::frameKey() const
 
 QString QLRYeditItemWC::frameString(const QRect &frame)
 {
-    return QStringLiteral("%1 %2 %3 %4").arg(frame.x()).arg(frame.y()).arg(frame.width()).arg(frame.height());
+    return QLRYwindowFrame::toString(frame);
 }
 
 std::optional<QRect> QLRYeditItemWC::frameFromString(const QString &string)
 {
-    const QStringList parts = string.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    if (parts.size() != 4)
-        return std::nullopt;
-    int numbers[4];
-    for (int i = 0; i < 4; ++i) {
-        bool ok = false;
-        numbers[i] = parts.at(i).toInt(&ok);
-        if (!ok)
-            return std::nullopt;
-    }
-    if (numbers[2] <= 0 || numbers[3] <= 0)
-        return std::nullopt;
-    return QRect(numbers[0], numbers[1], numbers[2], numbers[3]);
+    return QLRYwindowFrame::fromString(string);
 }
 
 void QLRYeditItemWC::saveFrame()
