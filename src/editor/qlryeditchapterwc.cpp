@@ -90,24 +90,6 @@ std::map<QString, QLRYeditChapterWC::Installer> &installers()
     return all;
 }
 
-qlry::Attributes defaultTypingAttributes()
-{
-    qlry::Attributes attributes;
-    const Value font = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultFont")).toData());
-    if (font.kind() == Value::Kind::Font)
-        attributes.insert(qlry::TextAttribute::Font, font);
-    const Value style = unarchiveSettingValue(defaultValue(QStringLiteral("editorDefaultParagraphStyle")).toData());
-    if (style.kind() == Value::Kind::ParagraphStyle) {
-        attributes.insert(qlry::TextAttribute::ParagraphStyle, style);
-    } else {
-        qlry::ParagraphStyle standard;
-        standard.firstLineHeadIndent = 28.0;
-        standard.paragraphSpacing = 12.0;
-        attributes.insert(qlry::TextAttribute::ParagraphStyle, Value(standard));
-    }
-    return attributes;
-}
-
 double zoomFactorOfTitle(const QString &title)
 {
     QString number = title.trimmed();
@@ -170,7 +152,7 @@ QLRYeditChapterWC::QLRYeditChapterWC(QLRYprojectDocument &document, const std::s
     m_main.mirror = std::make_unique<qlry::TextStorageMirror>();
     setUpPane(m_main);
     if (m_text->length() == 0) {
-        m_pendingTypingAttributes = defaultTypingAttributes();
+        m_pendingTypingAttributes = QLRYtypingAttributes::editorDefaults();
         m_main.view->setCurrentCharFormat(
                 qlry::textformat::charFormat(*m_pendingTypingAttributes, m_main.mirror->pixelsPerPoint()));
     }

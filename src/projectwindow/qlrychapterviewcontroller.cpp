@@ -229,29 +229,11 @@ void QLRYchapterViewController::loadSelectedChapter()
 
     m_typingAttributes.clear();
     if (!text || text->length() == 0) {
-        m_typingAttributes = defaultTypingAttributes();
+        m_typingAttributes = QLRYtypingAttributes::editorDefaults();
         m_textView->setCurrentCharFormat(qlry::textformat::charFormat(m_typingAttributes, m_mirror->pixelsPerPoint()));
     }
     restoreSelection();
     updateStatusBar();
-}
-
-qlry::Attributes QLRYchapterViewController::defaultTypingAttributes()
-{
-    qlry::Attributes attributes;
-    const Value font = QLRYdefaults::editorDefaultFont();
-    if (font.kind() == Value::Kind::Font)
-        attributes.insert(qlry::TextAttribute::Font, font);
-    const Value style = QLRYdefaults::editorDefaultParagraphStyle();
-    if (style.kind() == Value::Kind::ParagraphStyle) {
-        attributes.insert(qlry::TextAttribute::ParagraphStyle, style);
-    } else {
-        qlry::ParagraphStyle standard;
-        standard.firstLineHeadIndent = 28.0;
-        standard.paragraphSpacing = 12.0;
-        attributes.insert(qlry::TextAttribute::ParagraphStyle, Value(standard));
-    }
-    return attributes;
 }
 
 void QLRYchapterViewController::textStatisticsChanged()

@@ -116,7 +116,6 @@ private:
     void saveSelectionOf(const std::shared_ptr<QLRYchapter> &chapter);
     void detachPreview();
     void textStatisticsChanged();
-    static qlry::Attributes defaultTypingAttributes();
 
     QTextEdit *m_textView = nullptr;
     std::unique_ptr<qlry::TextStorageMirror> m_mirror;
