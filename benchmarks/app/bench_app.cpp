@@ -8,6 +8,7 @@
 #include "cli/syntheticproject.h"
 
 #include "controls/commandrouter.h"
+#include "controls/qlrycaretblinktimeout.h"
 
 #include "document/qlrydocumentcontroller.h"
 #include "document/qlryprojectdocument.h"
@@ -143,8 +144,9 @@ void BM_ValidateAllActions(benchmark::State &state)
 }
 BENCHMARK(BM_ValidateAllActions)->Unit(benchmark::kMicrosecond);
 
-// A second of doing nothing with the caret in the chapter preview: the process's CPU time in it
-// is the idle cost per second (validation by polling shows here; the caret's blink too).
+// A second of doing nothing with the caret in the chapter preview, its caret still blinking: the
+// process's CPU time in it is the idle cost per second (validation by polling would show here;
+// the blink's repaints do).
 void BM_IdleSecond(benchmark::State &state)
 {
     if (!openWithCaretInChapter(app().bigProject)) {
@@ -163,6 +165,26 @@ void BM_IdleSecond(benchmark::State &state)
     closeAll();
 }
 BENCHMARK(BM_IdleSecond)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
+
+// The same once the pause has outlasted the caret's blinking (the caret stays shown): what the
+// application costs while the writer thinks.
+void BM_IdleSecondCaretSteady(benchmark::State &state)
+{
+    if (!openWithCaretInChapter(app().bigProject)) {
+        state.SkipWithError("could not open the project");
+        return;
+    }
+    wait(QLRYcaretBlinkTimeout::TimeoutMs + 1000);
+    double cpu = 0;
+    for (auto _ : state) {
+        const double before = processCpuMs();
+        wait(1000);
+        cpu += processCpuMs() - before;
+    }
+    state.counters["cpu_ms_per_s"] = cpu / double(state.iterations());
+    closeAll();
+}
+BENCHMARK(BM_IdleSecondCaretSteady)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 // From the open command to the window's first paint, and on until the event loop has nothing left
 // to do (two turns in a row that take under a tenth of a millisecond). The time is the process's

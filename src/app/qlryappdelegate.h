@@ -5,6 +5,7 @@
 #include "qlrytutorialunpacker.h"
 
 #include "controls/commandtarget.h"
+#include "controls/qlrycaretblinktimeout.h"
 
 #include "platform/notificationcenter.h"
 
@@ -113,6 +114,7 @@ private:
     std::shared_ptr<QLRYdocumentController> m_documentController;
     QLRYdocumentCommands m_documentCommands;
     QLRYdocumentControllerCommands m_controllerCommands;
+    QLRYcaretBlinkTimeout m_caretBlinkTimeout;
     // The utility windows, made on first use.
     std::unique_ptr<QLRYmanageTemplatesWC> m_templatesWC;
     std::unique_ptr<QLRYprefsWC> m_prefsWC;
