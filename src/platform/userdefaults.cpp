@@ -249,6 +249,16 @@ std::unique_ptr<QSettings> openStore(const QString &filePath)
 }
 } // namespace
 
+namespace {
+
+// Of one kind as well: a whole double stays a double, not an equal integer.
+bool sameStored(const QVariant &stored, const QVariant &value)
+{
+    return stored.metaType() == value.metaType() && stored == value;
+}
+
+} // namespace
+
 UserDefaults::UserDefaults(const QString &filePath, QObject *parent) : QObject(parent), m_settings(openStore(filePath))
 {}
 
@@ -294,6 +304,10 @@ void UserDefaults::setObjectForKey(const Value &value, const QString &key)
 {
     const QString k = escapeKey(key);
     const QVariant v = toVariant(value);
+    // Storing what is stored already (a selection restored and stored back as a window opens)
+    // writes no file and tells nobody.
+    if (!v.isValid() ? !m_settings->contains(k) : m_settings->contains(k) && sameStored(m_settings->value(k), v))
+        return;
     if (!v.isValid())
         m_settings->remove(k);
     else

@@ -4,6 +4,7 @@
 #include <QDir>
 
 #include <QFile>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -21,6 +22,7 @@ private slots:
     void keysWithSlashes();
     void proxyObservableByKeyPath();
     void writesBypassingProxyAreAnnounced();
+    void storingTheStoredValueAnnouncesNothing();
     void corruptStoreReadsEmpty();
 
 private:
@@ -114,6 +116,27 @@ void TestUserDefaults::writesBypassingProxyAreAnnounced()
     values->addObserver(&o, QStringLiteral("fadeTransparency"));
     UserDefaults::standard().setObjectForKey(Value(0.25), QStringLiteral("fadeTransparency"));
     QCOMPARE(calls, 1);
+}
+
+// A window stores back the selection it has just restored: no write, no observer woken; a value
+// of another kind (the same number as a double) is a change.
+void TestUserDefaults::storingTheStoredValueAnnouncesNothing()
+{
+    UserDefaults &d = UserDefaults::standard();
+    QSignalSpy changed(&d, &UserDefaults::valueChanged);
+    const QString key = QStringLiteral("selection");
+    const Value ranges = Value(List::make({Value(3), Value(4)}));
+    d.setObjectForKey(ranges, key);
+    d.setObjectForKey(Value(List::make({Value(3), Value(4)})), key);
+    QCOMPARE(changed.size(), 1);
+    d.setObjectForKey(Value(1), key);
+    d.setObjectForKey(Value(1.0), key);
+    QCOMPARE(changed.size(), 3);
+    QCOMPARE(UserDefaults(d.filePath()).objectForKey(key).kind(), Value(1.0).kind());
+    d.setObjectForKey(Value(), key);
+    d.setObjectForKey(Value(), key);
+    QCOMPARE(changed.size(), 4);
+    QVERIFY(!UserDefaults(d.filePath()).contains(key));
 }
 
 void TestUserDefaults::corruptStoreReadsEmpty()
