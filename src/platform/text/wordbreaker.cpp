@@ -31,7 +31,7 @@ constexpr std::array<bool, 128> asciiWordCharacters = [] {
 // fullwidth ! and ?, which end a recount in Chinese and Japanese text before it reaches the
 // whole paragraph. (The fullwidth comma and full stop join digits, so they are no such
 // characters.) A run of them may be one segment; only its first is a fixed boundary.
-bool isHardSeparator(char16_t u)
+constexpr bool isHardSeparator(char16_t u)
 {
     switch (u) {
     case u' ': case u'\t': case u'\n': case u'\v': case u'\f': case u'\r':
@@ -53,7 +53,7 @@ bool isWordCodePoint(UChar32 c)
 // MidNumLet ('.', apostrophes) joins two letter runs or two digit runs, a MidNum (',', ';')
 // two digit runs; anything else stands alone and is no word. Everything else is Complex and
 // left to ICU. The table is checked against ICU character by character in the tests.
-enum class FastClass : uint8_t { Complex, Letter, Digit, MidNumLet, MidNum, Other };
+enum class FastClass : uint8_t { Complex, Letter, Digit, MidNumLet, MidNum, Other, Separator };
 
 constexpr FastClass fastClassOf(char16_t u)
 {
@@ -104,17 +104,21 @@ constexpr FastClass fastClassOf(char16_t u)
     return FastClass::Complex;
 }
 
-constexpr std::array<FastClass, 0x180> latinFastClasses = [] {
+// What the whole-text walk looks up, one table read per character of Latin text: the class,
+// or Separator for a hard separator.
+constexpr std::array<FastClass, 0x180> latinWalkClasses = [] {
     std::array<FastClass, 0x180> table{};
     for (char16_t u = 0; u < table.size(); ++u)
-        table[u] = fastClassOf(u);
+        table[u] = isHardSeparator(u) ? FastClass::Separator : fastClassOf(u);
     return table;
 }();
 
-inline FastClass fastClass(char16_t u)
+inline FastClass walkClass(char16_t u)
 {
-    if (u < latinFastClasses.size())
-        return latinFastClasses[u];
+    if (u < latinWalkClasses.size())
+        return latinWalkClasses[u];
+    if (isHardSeparator(u))
+        return FastClass::Separator;
     return u >= 0x2010 && u <= 0x203a ? fastClassOf(u) : FastClass::Complex;
 }
 
@@ -383,13 +387,15 @@ Sink WordBreaker::walkWords(Sink sink)
     int i = 0;
     while (i < length) {
         const int separatorStart = i;
-        while (i < length && isHardSeparator(s[i]))
+        while (i < length && walkClass(s[i]) == FastClass::Separator)
             ++i;
         sink.beginToken();
         FastClass before = FastClass::Other, previous = FastClass::Other;
         bool fast = true;
-        for (; i < length && !isHardSeparator(s[i]); ++i) {
-            const FastClass current = fastClass(s[i]);
+        for (; i < length; ++i) {
+            const FastClass current = walkClass(s[i]);
+            if (current == FastClass::Separator)
+                break;
             if (current == FastClass::Complex) {
                 fast = false;
                 break;
