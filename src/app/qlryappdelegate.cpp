@@ -19,6 +19,7 @@
 #include "controls/commandnames.h"
 #include "controls/commandrouter.h"
 #include "controls/qlrydocumentpanels.h"
+#include "controls/qlryspellchecking.h"
 
 #include "editor/annotations/qlryannotationsinstaller.h"
 
@@ -183,6 +184,8 @@ void QLRYappDelegate::awakeFromNib()
 void QLRYappDelegate::applicationDidFinishLaunching(const QStringList &files)
 {
     m_launched = true;
+    // Read while the first project is: its window checks its texts as it opens.
+    QLRYspellChecking::preloadDictionary();
     buildTemplatesMenu();
     buildHighlighterMenu();
     m_mainWC->setRecentDocuments(m_documentController->recentDocumentPaths());

@@ -70,6 +70,12 @@ QString QLRYspellChecking::languageForProject(const QLRYprojectDocument *project
     return checker.resolvedLanguage(defaultValue(languageKey()).toString());
 }
 
+void QLRYspellChecking::preloadDictionary()
+{
+    if (spellCheckingOn())
+        SpellChecker::shared().preloadDictionary(languageForProject(nullptr));
+}
+
 void QLRYspellChecking::setLanguageForProject(const QLRYprojectDocument *project, const QString &tag)
 {
     if (project)

@@ -40,6 +40,9 @@ public:
     static QString languageForProject(const QLRYprojectDocument *project);
     // Sets a project's own language; an empty tag lets it follow the default again.
     static void setLanguageForProject(const QLRYprojectDocument *project, const QString &tag);
+    // While spelling is checked, starts reading the dictionary of the language set for every
+    // project, so that the first window need not wait for it.
+    static void preloadDictionary();
 
     QTextEdit *view() const { return m_view; }
     qlry::SpellHighlighter *highlighter() const { return m_highlighter; }

@@ -3,6 +3,7 @@
 #include "platform/log.h"
 #include "platform/spell/spellwords.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 
 #include <enchant.h>
@@ -49,8 +50,40 @@ SpellChecker::~SpellChecker()
     freeAll();
 }
 
+void SpellChecker::preloadDictionary(const QString &language)
+{
+    if (!m_broker->broker || language.isEmpty() || m_preload.valid() || m_dictionaries.contains(language))
+        return;
+    static bool joinAtExit = false;
+    if (!joinAtExit) {
+        joinAtExit = true;
+        // Before the libraries go: a thread still reading must not outlive the application.
+        qAddPostRoutine([] { SpellChecker::shared().finishPreload(); });
+    }
+    m_preloadLanguage = language;
+    m_preload = std::async(std::launch::async, [broker = m_broker->broker, tag = language.toUtf8()] {
+        return enchant_broker_request_dict(broker, tag.constData());
+    });
+}
+
+void SpellChecker::finishPreload()
+{
+    if (!m_preload.valid())
+        return;
+    EnchantDict *dict = m_preload.get();
+    Dictionary *d = nullptr;
+    if (dict) {
+        d = new Dictionary;
+        d->dict = dict;
+    } else {
+        systemLog(QStringLiteral("No spelling dictionary for \"%1\".").arg(m_preloadLanguage));
+    }
+    m_dictionaries.insert(m_preloadLanguage, d);
+}
+
 void SpellChecker::freeAll()
 {
+    finishPreload();
     for (Dictionary *d : std::as_const(m_dictionaries)) {
         if (d && d->dict && m_broker && m_broker->broker)
             enchant_broker_free_dict(m_broker->broker, d->dict);
@@ -90,6 +123,7 @@ QList<SpellChecker::Language> SpellChecker::availableLanguages()
 {
     if (m_languagesListed || !m_broker->broker)
         return m_languages;
+    finishPreload();
     m_languagesListed = true;
     QStringList tags;
     enchant_broker_list_dicts(
@@ -151,6 +185,7 @@ QString SpellChecker::resolvedLanguage(const QString &setting)
 
 SpellChecker::Dictionary *SpellChecker::dictionary(const QString &language)
 {
+    finishPreload();
     auto it = m_dictionaries.constFind(language);
     if (it != m_dictionaries.constEnd())
         return *it;

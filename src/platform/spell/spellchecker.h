@@ -7,9 +7,14 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <future>
 #include <memory>
 
+struct str_enchant_dict;
+
 namespace qlry {
+
+using EnchantDictHandle = str_enchant_dict *;
 
 // The one spell-checking service of the process, on Enchant (with the installed hunspell
 // dictionaries). Languages are Enchant's tags ("en_US", "de_DE"); the writer's own words go
@@ -58,6 +63,11 @@ public:
     // recheck when it moves.
     quint64 generation() const { return m_generation; }
 
+    // Starts reading the language's dictionary on a thread of its own, so that it is ready when
+    // the first window checks its text (reading one takes tens of milliseconds). Whatever asks
+    // Enchant next waits for it first; so does the application's end.
+    void preloadDictionary(const QString &language);
+
     // Lets go of Enchant and starts it again: the dictionaries and personal word lists are read
     // anew (after a change of ENCHANT_CONFIG_DIR, say). Ignored words are forgotten.
     void reload();
@@ -69,11 +79,15 @@ private:
     SpellChecker();
     struct Dictionary;
     Dictionary *dictionary(const QString &language);
+    void finishPreload();
     void freeAll();
 
     struct Broker;
     std::unique_ptr<Broker> m_broker;
     QHash<QString, Dictionary *> m_dictionaries; // null for a language without a dictionary
+    // While it runs, only that thread touches Enchant.
+    std::future<EnchantDictHandle> m_preload;
+    QString m_preloadLanguage;
     QSet<QString> m_ignored;
     QList<Language> m_languages;
     bool m_languagesListed = false;

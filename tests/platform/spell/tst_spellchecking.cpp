@@ -144,6 +144,27 @@ private slots:
         QVERIFY(QFile::exists(m_config.filePath(English + ".dic")));
     }
 
+    // A dictionary read ahead on its own thread answers as one read when first asked: the
+    // personal word list included, a restart while it is read is safe, a missing one flags
+    // nothing.
+    void preloadedDictionariesAnswerAsOthers()
+    {
+        SpellChecker &checker = SpellChecker::shared();
+        checker.addWordToDictionary(u"Preloadish", English);
+        checker.reload();
+        checker.preloadDictionary(English);
+        checker.reload();
+        checker.preloadDictionary(English);
+        QVERIFY(!checker.isWordCorrect(u"windoww", English));
+        QVERIFY(checker.isWordCorrect(u"window", English));
+        QVERIFY(checker.isWordCorrect(u"Preloadish", English));
+        QVERIFY(checker.suggestionsForWord(u"recieve", English).contains("receive"));
+
+        checker.preloadDictionary(QStringLiteral("xx_NONE"));
+        QVERIFY(checker.hasLanguage(English));
+        QVERIFY(checker.isWordCorrect(u"recieve", QStringLiteral("xx_NONE")));
+    }
+
     void underlinesMisspeltWordsOnly()
     {
         QTextDocument document;
