@@ -308,7 +308,7 @@ void QLRYchapterViewController::editChapters()
 void QLRYchapterViewController::wordCount()
 {
     const qlry::Alert alert = ChapterExport::wordCountAlert(ChapterExport::selectedWordCount(selectedChapters()));
-    qlry::presentAlert(alert.title, alert.message, alert.button);
+    qlry::presentAlert(alert.title, alert.message, alert.button, QString(), alert.style);
 }
 
 void QLRYchapterViewController::exportChapters()
