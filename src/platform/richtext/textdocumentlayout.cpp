@@ -460,7 +460,16 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     QTextBlock previous = first.previous();
     QTextBlock b = first;
     for (int k = 0; k < newCount && b.isValid(); ++k, b = b.next()) {
-        entries.push_back(estimate(b, previous));
+        BlockHeightTree::Entry e = estimate(b, previous);
+        // Paragraphs that stay as many (new formats, spelling marks) keep the height they
+        // measured as their estimate: nearer than one from their length, and the text a view
+        // shows below them stays where it was.
+        if (newCount == oldCount) {
+            const BlockHeightTree::Entry &old = m_tree.at(i + k);
+            if (old.generation == m_generation)
+                e.height = old.height - old.gap + e.gap;
+        }
+        entries.push_back(e);
         previous = b;
     }
     m_tree.replace(i, oldCount, entries);
