@@ -168,8 +168,7 @@ void TestEditChapterWindow::init()
 
 // A pane just split lays out nothing of a long chapter yet: its first Ctrl+End still ends with
 // the last line on screen, though the paragraphs it passes are much longer or shorter than
-// estimated. (Spell checking is off here: the marks it sets near the view after the scroll
-// still move the text below the caret's screen at times; that is the spelling marks' own.)
+// estimated, and spell checking goes through the chapter meanwhile.
 void TestEditChapterWindow::aNewPaneShowsTheCaretOfALongChapter()
 {
     // One font stands for every paragraph of a style in the estimates: here lines of wide
@@ -188,7 +187,6 @@ void TestEditChapterWindow::aNewPaneShowsTheCaretOfALongChapter()
         else if (p % 4 == 3)
             text.append(QStringLiteral("Big words"), in(28));
     }
-    setDefault(QStringLiteral("autoSpellCheck"), Value(false));
     Editor e(text);
     QTest::keySequence(e.focused(), e.menuItem(QStringLiteral("splitAboveItem"))->shortcut());
     QCoreApplication::processEvents();
