@@ -262,6 +262,25 @@ private slots:
         QCOMPARE(layout->blockBoundingRect(block), place);
     }
 
+    // New formats over a stretch of measured paragraphs (a spelling checker marking words
+    // near the view) leave what follows where it was, though they are laid out again later.
+    void newFormatsOverAStretchMoveNothing()
+    {
+        Pair pair(variedChapter(300));
+        TextDocumentLayout *layout = pair.layout();
+        QTextDocument *doc = pair.ours.document();
+        layout->ensureLaidOut(0, 1e9);
+        const QTextBlock from = doc->findBlockByNumber(20);
+        const QTextBlock to = doc->findBlockByNumber(80);
+        const QTextBlock below = doc->findBlockByNumber(100);
+        const qreal top = layout->blockTop(below);
+        doc->markContentsDirty(from.position(), to.position() - from.position());
+        QVERIFY(!layout->isBlockLaidOut(doc->findBlockByNumber(50)));
+        QCOMPARE(layout->blockTop(below), top);
+        layout->ensureLaidOut(0, 1e9);
+        QCOMPARE(layout->blockTop(below), top);
+    }
+
     void linksAreFoundByPoint()
     {
         // A link far down a long chapter: found laying out only its paragraph (and the screen
