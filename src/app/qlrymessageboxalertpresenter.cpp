@@ -7,7 +7,7 @@
 void QLRYmessageBoxAlertPresenter::present(const qlry::Alert &alert)
 {
     QMessageBox box(QApplication::activeWindow());
-    box.setIcon(QMessageBox::Warning);
+    box.setIcon(alert.style == qlry::AlertStyle::Informational ? QMessageBox::Information : QMessageBox::Warning);
     box.setWindowTitle(alert.title);
     // The title is the alert's headline too: window titles are not shown everywhere.
     box.setText(alert.message.isEmpty() ? alert.title : alert.message);

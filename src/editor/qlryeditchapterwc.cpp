@@ -28,7 +28,6 @@
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
-#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/dictionary.h"
@@ -151,11 +150,10 @@ QLRYeditChapterWC::QLRYeditChapterWC(QLRYprojectDocument &document, const std::s
     m_main.view = m_ui->textview;
     m_main.mirror = std::make_unique<qlry::TextStorageMirror>();
     setUpPane(m_main);
-    if (m_text->length() == 0) {
-        m_pendingTypingAttributes = QLRYtypingAttributes::editorDefaults();
+    m_pendingTyping.reset(m_text.get());
+    if (m_pendingTyping.isPending())
         m_main.view->setCurrentCharFormat(
-                qlry::textformat::charFormat(*m_pendingTypingAttributes, m_main.mirror->pixelsPerPoint()));
-    }
+                qlry::textformat::charFormat(m_pendingTyping.attributes(), m_main.mirror->pixelsPerPoint()));
 
     buildStatusBar();
     buildToolbar();
@@ -164,7 +162,7 @@ QLRYeditChapterWC::QLRYeditChapterWC(QLRYprojectDocument &document, const std::s
     auto &center = qlry::NotificationCenter::defaultCenter();
     m_tokens.push_back(center.addObserver(ZWTextStorageStatisticsDidChangeNotification, m_text.get(),
                                           [this](const qlry::Notification &) {
-                                              applyTypingAttributesIfPending();
+                                              m_pendingTyping.textChanged();
                                               updateStatusBar();
                                           }));
     m_tokens.push_back(center.addObserver(QStringLiteral("QLRYannotationWasDeletedNotification"), nullptr,
@@ -831,18 +829,6 @@ void QLRYeditChapterWC::updateStatusBar()
         if (m_stats)
             m_stats->updateStatusBar(currentTextView());
     }, Qt::QueuedConnection);
-}
-
-void QLRYeditChapterWC::applyTypingAttributesIfPending()
-{
-    // The first text of an empty chapter takes the default font and paragraph style; what it
-    // brought along itself (a pasted font, say) stays.
-    if (!m_pendingTypingAttributes || m_applyingTypingAttributes || m_text->length() == 0)
-        return;
-    m_applyingTypingAttributes = true;
-    const qlry::Attributes typing = *std::exchange(m_pendingTypingAttributes, std::nullopt);
-    QLRYtypingAttributes::applyBeneathRuns(*m_text, typing);
-    m_applyingTypingAttributes = false;
 }
 
 void QLRYeditChapterWC::annotationsChanged()

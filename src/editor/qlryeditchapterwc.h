@@ -4,6 +4,8 @@
 
 #include "document/qlryeditorwindowcontroller.h"
 
+#include "model/text/qlrypendingtypingattributes.h"
+
 #include "platform/notificationcenter.h"
 #include "platform/object.h"
 #include "platform/richtext/attributes.h"
@@ -17,7 +19,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 class QComboBox;
@@ -195,7 +196,6 @@ private:
     void windowWillClose();
     void saveFrame();
     void restoreFrame();
-    void applyTypingAttributesIfPending();
     void annotationsChanged();
     void openWordFrequency();
     void print(bool preview);
@@ -220,8 +220,7 @@ private:
     QLRYeditChapterStatsController *m_stats = nullptr;
     QString m_zoomTitle = QStringLiteral("100%");
     // The default font and paragraph style, for the first text typed into an empty chapter.
-    std::optional<qlry::Attributes> m_pendingTypingAttributes;
-    bool m_applyingTypingAttributes = false;
+    QLRYpendingTypingAttributes m_pendingTyping;
     std::vector<qlry::NotificationToken> m_tokens;
     bool m_closing = false;
     bool m_placed = false;

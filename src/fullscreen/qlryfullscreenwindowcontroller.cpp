@@ -163,12 +163,18 @@ void QLRYfullScreenWindowController::setUp()
         m_wordsAtStart = m_storage->wordCount();
         m_statisticsToken = qlry::NotificationCenter::defaultCenter().addObserver(
                 ZWTextStorageStatisticsDidChangeNotification, m_storage.get(), [this](const qlry::Notification &) {
+                    m_pendingTyping.textChanged();
                     if (m_statusLine->isVisible())
                         updateStatusLine();
                 });
     }
     m_textView->setDocument(m_mirror->document());
     m_textView->setReadOnly(!m_storage);
+    // An empty chapter starts with the editor's default font and paragraph style.
+    m_pendingTyping.reset(m_storage.get());
+    if (m_pendingTyping.isPending())
+        m_textView->setCurrentCharFormat(
+                qlry::textformat::charFormat(m_pendingTyping.attributes(), m_mirror->pixelsPerPoint()));
     applyColors();
     QLRYspellChecking::attach(m_textView, m_document);
     // Undo of typing, typed quotes by "quoteHandling" and edits of annotated text, as in the

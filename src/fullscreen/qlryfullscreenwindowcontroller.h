@@ -5,6 +5,8 @@
 #include "controls/commandtarget.h"
 #include "document/documentwindowcontroller.h"
 
+#include "model/text/qlrypendingtypingattributes.h"
+
 #include "platform/notificationcenter.h"
 #include "platform/richtext/textrange.h"
 
@@ -132,6 +134,7 @@ private:
     QLabel *m_statusLine = nullptr;
     std::unique_ptr<qlry::Timer> m_statusLineTimer;
     qlry::NotificationToken m_statisticsToken;
+    QLRYpendingTypingAttributes m_pendingTyping;
 
     qint64 m_wordsAtStart = 0;
     int m_horizontalPixels = -1;

@@ -35,10 +35,11 @@ void AlertPresenter::setInstance(std::shared_ptr<AlertPresenter> presenter)
     current() = presenter ? std::move(presenter) : std::make_shared<LoggingAlertPresenter>();
 }
 
-void presentAlert(const QString &title, const QString &message, const QString &button, const QString &informativeText)
+void presentAlert(const QString &title, const QString &message, const QString &button, const QString &informativeText,
+                  AlertStyle style)
 {
-    AlertPresenter::instance().present(
-        Alert{localizedString(title), localizedString(message), localizedString(button), informativeText, QString()});
+    AlertPresenter::instance().present(Alert{localizedString(title), localizedString(message), localizedString(button),
+                                             informativeText, QString(), style});
 }
 
 } // namespace qlry

@@ -7,6 +7,14 @@
 
 namespace qlry {
 
+// What an alert tells: a warning (the most of them: something failed or needs care), or
+// information (something done, and where its result went).
+enum class AlertStyle
+{
+    Warning,
+    Informational,
+};
+
 // An alert whose title, message and button texts the application fixes.
 struct Alert
 {
@@ -17,6 +25,7 @@ struct Alert
     QString informativeText;
     // Optional lines the writer can unfold (the log lines of what a read skipped).
     QString detailedText;
+    AlertStyle style = AlertStyle::Warning;
 };
 
 // Every fixed alert goes through the one presenter. The interface layer installs one that
@@ -42,6 +51,6 @@ public:
 
 // Shows an alert through the installed presenter, with texts from the localisation table.
 void presentAlert(const QString &title, const QString &message, const QString &button,
-                  const QString &informativeText = QString());
+                  const QString &informativeText = QString(), AlertStyle style = AlertStyle::Warning);
 
 } // namespace qlry

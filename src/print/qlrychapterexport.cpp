@@ -233,7 +233,7 @@ QString QLRYchapterExport::exportChapters(const QList<std::shared_ptr<QLRYchapte
     defaults().setObjectForKey(qlry::Value(ChapterExport::titleForFormat(*format)), lastFormatKey);
     qlry::presentAlert(QStringLiteral("Chapters Exported"),
                        tr("The chapters were exported to “%1”.").arg(QFileInfo(path).fileName()), QStringLiteral("OK"),
-                       QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
+                       QDir::toNativeSeparators(QFileInfo(path).absolutePath()), qlry::AlertStyle::Informational);
     return path;
 }
 

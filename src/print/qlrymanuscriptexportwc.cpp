@@ -209,7 +209,7 @@ bool QLRYmanuscriptExportWC::exportManuscript()
     m_window->accept();
     qlry::presentAlert(QStringLiteral("Manuscript Exported"),
                        translated("The manuscript was exported to “%1”.").arg(QFileInfo(path).fileName()),
-                       QStringLiteral("OK"), QDir::toNativeSeparators(folder));
+                       QStringLiteral("OK"), QDir::toNativeSeparators(folder), qlry::AlertStyle::Informational);
     return true;
 }
 

@@ -15,7 +15,6 @@
 #include "model/items/modelconstants.h"
 #include "model/items/modelformat.h"
 #include "model/items/qlrychapter.h"
-#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 #include "model/textutilities/qlrywordfrequency.h"
 
@@ -190,7 +189,7 @@ void QLRYchapterViewController::detachPreview()
     m_statisticsToken.reset();
     m_mirror->detach();
     m_shownText.reset();
-    m_typingAttributes.clear();
+    m_pendingTyping.clear();
     // What a detached preview shows could be typed into and go nowhere: show nothing.
     m_textView->setReadOnly(true);
     m_mirror->document()->clear();
@@ -227,26 +226,17 @@ void QLRYchapterViewController::loadSelectedChapter()
     m_textBinding->setItem(chapter);
     m_textView->setTextCursor(QTextCursor(m_textView->document()));
 
-    m_typingAttributes.clear();
-    if (!text || text->length() == 0) {
-        m_typingAttributes = QLRYtypingAttributes::editorDefaults();
-        m_textView->setCurrentCharFormat(qlry::textformat::charFormat(m_typingAttributes, m_mirror->pixelsPerPoint()));
-    }
+    m_pendingTyping.reset(text.get());
+    if (m_pendingTyping.isPending())
+        m_textView->setCurrentCharFormat(
+                qlry::textformat::charFormat(m_pendingTyping.attributes(), m_mirror->pixelsPerPoint()));
     restoreSelection();
     updateStatusBar();
 }
 
 void QLRYchapterViewController::textStatisticsChanged()
 {
-    // The first text of an empty chapter takes the typing attributes; what it brought along
-    // itself (a pasted font, say) stays.
-    if (!m_typingAttributes.isEmpty() && m_shownText && m_shownText->length() > 0 && !m_applyingTypingAttributes) {
-        m_applyingTypingAttributes = true;
-        const qlry::Attributes typing = std::exchange(m_typingAttributes, {});
-        const std::shared_ptr<ZWWordCountingTextStorage> text = m_shownText;
-        QLRYtypingAttributes::applyBeneathRuns(*text, typing);
-        m_applyingTypingAttributes = false;
-    }
+    m_pendingTyping.textChanged();
     updateStatusBar();
 }
 
@@ -308,7 +298,7 @@ void QLRYchapterViewController::editChapters()
 void QLRYchapterViewController::wordCount()
 {
     const qlry::Alert alert = ChapterExport::wordCountAlert(ChapterExport::selectedWordCount(selectedChapters()));
-    qlry::presentAlert(alert.title, alert.message, alert.button);
+    qlry::presentAlert(alert.title, alert.message, alert.button, QString(), alert.style);
 }
 
 void QLRYchapterViewController::exportChapters()

@@ -2,6 +2,8 @@
 
 #include "projectwindow/qlryscenemenusviewcontroller.h"
 
+#include "model/text/qlrypendingtypingattributes.h"
+
 #include "platform/notificationcenter.h"
 #include "platform/richtext/attributes.h"
 #include "platform/richtext/textrange.h"
@@ -69,7 +71,7 @@ public:
     QLRYstatusbarButton *pagesButton() const { return m_pagesButton; }
     std::shared_ptr<QLRYchapter> lastSelectedChapter() const { return m_lastSelectedChapter; }
     // What text typed into an empty chapter gets (font and paragraph style); empty otherwise.
-    qlry::Attributes typingAttributes() const { return m_typingAttributes; }
+    qlry::Attributes typingAttributes() const { return m_pendingTyping.attributes(); }
 
     QWidget *printView() const override;
     QList<std::shared_ptr<QLRYchapter>> selectedChapters() const;
@@ -126,6 +128,5 @@ private:
     std::shared_ptr<ZWWordCountingTextStorage> m_shownText;
     qlry::NotificationToken m_statisticsToken;
     std::unique_ptr<QLRYitemFieldBinding> m_textBinding;
-    qlry::Attributes m_typingAttributes;
-    bool m_applyingTypingAttributes = false;
+    QLRYpendingTypingAttributes m_pendingTyping;
 };

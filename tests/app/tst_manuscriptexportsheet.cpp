@@ -8,6 +8,7 @@
 #include "../model/export/exporttestsupport.h"
 
 #include "mainwindowcontroller.h"
+#include "qlrymessageboxalertpresenter.h"
 #include "print/qlrymanuscriptexportwc.h"
 #include "projectwindow/qlrychapterviewcontroller.h"
 #include "projectwindow/qlryfilteringarraycontroller.h"
@@ -35,6 +36,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include <functional>
@@ -441,6 +443,49 @@ private slots:
         QVERIFY2(alert.informativeText.contains(QStringLiteral("InTheWay.epub")), qPrintable(alert.informativeText));
         QVERIFY(QFileInfo(path).isDir());
         QCOMPARE(exporttest::readFile(path + QStringLiteral("/keep.txt")), QByteArray("kept"));
+    }
+
+    // The message box the application shows: "where the file went" is information, a failed
+    // write a warning.
+    void alertIconsShowTheKind_data()
+    {
+        QTest::addColumn<bool>("fails");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("exported") << false << int(QMessageBox::Information);
+        QTest::newRow("failed") << true << int(QMessageBox::Warning);
+    }
+
+    void alertIconsShowTheKind()
+    {
+        QFETCH(bool, fails);
+        QFETCH(int, icon);
+        const QString path = m_env->path(fails ? QStringLiteral("Blocked.md") : QStringLiteral("Shown.md"));
+        if (fails)
+            QVERIFY(QDir().mkpath(path));
+        qlry::AlertPresenter::setInstance(std::make_shared<QLRYmessageBoxAlertPresenter>());
+        const auto restore = qScopeGuard([this] { qlry::AlertPresenter::setInstance(m_env->alerts); });
+        m_wc->switchToView(QStringLiteral("Chapters"));
+
+        int shownIcon = -1;
+        QString shownText;
+        const auto answerAlert = [&](QWidget *box) {
+            shownIcon = int(static_cast<QMessageBox *>(box)->icon());
+            shownText = static_cast<QMessageBox *>(box)->text();
+            QTest::keyClick(box, Qt::Key_Return);
+        };
+        whenShown(isSheet, [&](QWidget *sheet) {
+            whenShown(isMessageBox, answerAlert);
+            choose(sheet, Choices{ManuscriptFormat::Markdown, false, true, false, path});
+            QTest::mouseClick(exportButton(sheet), Qt::LeftButton);
+            if (sheet->isVisible())
+                QTest::mouseClick(child<QDialogButtonBox>(sheet, "buttons")->button(QDialogButtonBox::Cancel),
+                                  Qt::LeftButton);
+        });
+        QVERIFY(openSheet());
+        QTRY_VERIFY(shownIcon != -1);
+        QCOMPARE(shownIcon, icon);
+        QCOMPARE(shownText, fails ? QStringLiteral("The manuscript could not be exported.")
+                                  : QStringLiteral("The manuscript was exported to “Shown.md”."));
     }
 
 private:

@@ -28,6 +28,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScrollBar>
 #include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
@@ -55,10 +56,14 @@ struct Editor
     UndoTarget undoTarget{document->undoManager()};
 
     explicit Editor(const QString &text, const QString &name = QStringLiteral("One"))
+        : Editor(AttributedString(text), name)
+    {
+    }
+    explicit Editor(const AttributedString &text, const QString &name = QStringLiteral("One"))
     {
         chapter = std::make_shared<QLRYchapter>();
         chapter->setValueForKey(Value(name), QStringLiteral("name"));
-        chapter->setText(ZWWordCountingTextStorage::make(AttributedString(text)));
+        chapter->setText(ZWWordCountingTextStorage::make(text));
         auto chapters = document->containerWithDisplayName(QStringLiteral("Chapters"));
         chapters->insertObjectInObjectsAtIndex(Value(chapter), chapters->countOfObjects());
         document->undoManager()->removeAllActions();
@@ -122,6 +127,7 @@ class TestEditChapterWindow : public QObject
 private slots:
     void initTestCase();
     void init();
+    void aNewPaneShowsTheCaretOfALongChapter();
     void splitAndUnsplitAreIdempotent_data();
     void splitAndUnsplitAreIdempotent();
     void zoomInsets_data();
@@ -158,6 +164,42 @@ void TestEditChapterWindow::init()
     UserDefaults::setStandardPath(m_dir.path() + QStringLiteral("/defaults%1.json").arg(++run));
     QLRYdefaults::initialize();
     setDefault(QStringLiteral("autoSaveTimeInterval"), Value(0));
+}
+
+// A pane just split lays out nothing of a long chapter yet: its first Ctrl+End still ends with
+// the last line on screen, though the paragraphs it passes are much longer or shorter than
+// estimated, and spell checking goes through the chapter meanwhile.
+void TestEditChapterWindow::aNewPaneShowsTheCaretOfALongChapter()
+{
+    // One font stands for every paragraph of a style in the estimates: here lines of wide
+    // letters, empty lines, narrow letters and big words.
+    const auto in = [](double size) {
+        return qlry::Attributes{{qlry::TextAttribute::Font, Value(qlry::Font{QStringLiteral("DejaVu Serif"), size})}};
+    };
+    AttributedString text;
+    for (int p = 0; p < 1500; ++p) {
+        if (p > 0)
+            text.append(QStringLiteral("\n"), in(12));
+        if (p % 4 == 0)
+            text.append(QStringLiteral("WWM MOW mumm QWOM wham MMW ").repeated(4 + p % 3), in(12));
+        else if (p % 4 == 2)
+            text.append(QStringLiteral("ill fit lilt; if it ").repeated(1 + p % 5), in(12));
+        else if (p % 4 == 3)
+            text.append(QStringLiteral("Big words"), in(28));
+    }
+    Editor e(text);
+    QTest::keySequence(e.focused(), e.menuItem(QStringLiteral("splitAboveItem"))->shortcut());
+    QCoreApplication::processEvents();
+    QLRYchapterTextView *pane = e.editor->auxTextView();
+    QCOMPARE(e.focused(), pane);
+    for (Qt::Key key : {Qt::Key_End, Qt::Key_Home, Qt::Key_End}) {
+        e.key(key, Qt::ControlModifier);
+        pane->viewport()->repaint();
+        QCoreApplication::processEvents();
+        QCOMPARE(pane->textCursor().atEnd(), key == Qt::Key_End);
+        QVERIFY2(pane->viewport()->rect().contains(pane->cursorRect()),
+                 qPrintable(QStringLiteral("caret at %1 of %2").arg(pane->cursorRect().top()).arg(pane->viewport()->height())));
+    }
 }
 
 void TestEditChapterWindow::splitAndUnsplitAreIdempotent_data()

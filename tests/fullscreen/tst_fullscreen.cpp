@@ -11,6 +11,7 @@
 #include "controls/qlrywindowfade.h"
 
 #include "model/items/qlrychapter.h"
+#include "model/text/qlrytypingattributes.h"
 #include "model/text/zwwordcountingtextstorage.h"
 
 #include "platform/clock.h"
@@ -250,6 +251,28 @@ private slots:
         QVERIFY(!QLRYfullScreenController::isActive());
         // Leaving lets a new stay begin.
         QVERIFY(QLRYfullScreenController::openForChapter(p.document.get(), chapter, TextRange{0, 0}, {}));
+    }
+
+    // Typing into an empty chapter starts with the editor's default font and paragraph style,
+    // as in the chapter editor and the list's preview.
+    void emptyChapterTypesInTheDefaultFontAndStyle()
+    {
+        Project p;
+        auto chapter = p.chapter(QStringLiteral("Empty"), QString());
+        QVERIFY(QLRYfullScreenController::openForChapter(p.document.get(), chapter, TextRange{0, 0}, {}));
+        QVERIFY(QTest::qWaitForWindowActive(active()->window()));
+        QCOMPARE(QApplication::focusWidget(), active()->textView());
+        typeIntoFocus(QStringLiteral("First words"));
+        pressOnFocus(Qt::Key_Return);
+        typeIntoFocus(QStringLiteral("Next"));
+        QCOMPARE(chapter->text()->string(), QStringLiteral("First words\nNext"));
+        const qlry::Attributes defaults = QLRYtypingAttributes::editorDefaults();
+        QVERIFY(defaults.contains(qlry::TextAttribute::Font));
+        for (int at : {0, 5, 12, 15}) {
+            const qlry::Attributes stored = chapter->text()->storedAttributesAtIndex(at);
+            QCOMPARE(stored.value(qlry::TextAttribute::Font), defaults.value(qlry::TextAttribute::Font));
+            QCOMPARE(stored.value(qlry::TextAttribute::ParagraphStyle), defaults.value(qlry::TextAttribute::ParagraphStyle));
+        }
     }
 
     void aSecondRequestDoesNothing()

@@ -90,6 +90,7 @@ private slots:
         QCOMPARE(m_alerts->alerts.size(), 1);
         const Alert &alert = m_alerts->alerts.first();
         QCOMPARE(alert.title, QStringLiteral("Chapters Exported"));
+        QVERIFY(alert.style == qlry::AlertStyle::Informational);
         QVERIFY2(alert.message.contains(QFileInfo(path).fileName()), qPrintable(alert.message));
         QCOMPARE(alert.informativeText, QDir::toNativeSeparators(QFileInfo(path).absolutePath()));
     }
@@ -194,6 +195,7 @@ private slots:
         QCOMPARE(m_alerts->alerts.size(), 1);
         const Alert &alert = m_alerts->alerts.first();
         QCOMPARE(alert.title, QStringLiteral("Export failed"));
+        QVERIFY(alert.style == qlry::AlertStyle::Warning);
         QCOMPARE(alert.button, QStringLiteral("OK"));
         QVERIFY2(alert.informativeText.contains(folder), qPrintable(alert.informativeText));
         QVERIFY(QFileInfo(folder).isDir());

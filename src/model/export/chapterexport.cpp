@@ -162,7 +162,7 @@ qlry::Alert wordCountAlert(quint64 count)
 {
     QString message = qlry::localizedString(WordCountMessage);
     message.replace(QLatin1String("%u"), QString::number(count));
-    return qlry::Alert{WordCountTitle, message, WordCountButton, QString(), QString()};
+    return qlry::Alert{WordCountTitle, message, WordCountButton, QString(), QString(), qlry::AlertStyle::Informational};
 }
 
 } // namespace ChapterExport

@@ -7,4 +7,6 @@ list(APPEND MODEL_SOURCES
     ${CMAKE_CURRENT_LIST_DIR}/attributedstringutilities.cpp
     ${CMAKE_CURRENT_LIST_DIR}/qlrytypingattributes.h
     ${CMAKE_CURRENT_LIST_DIR}/qlrytypingattributes.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingtypingattributes.h
+    ${CMAKE_CURRENT_LIST_DIR}/qlrypendingtypingattributes.cpp
 )

@@ -330,6 +330,36 @@ void TextDocumentLayout::ensureLaidOut(qreal top, qreal bottom) const
     }
 }
 
+qreal TextDocumentLayout::surroundingSpan()
+{
+    qreal span = 0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        span = std::max<qreal>(span, screen->virtualGeometry().height());
+    return span > 0 ? span : 1600;
+}
+
+void TextDocumentLayout::ensureSurroundingsLaidOut(const QTextBlock &block, int index) const
+{
+    // Upwards, summing measured heights: what is laid out above changes nothing further up.
+    // Their layouts keep no glyphs, so each costs one line breaking.
+    const qreal span = surroundingSpan();
+    ensureBlock(block, index);
+    qreal above = 0;
+    int k = index - 1;
+    for (QTextBlock b = block.previous(); b.isValid() && k >= 0 && above < span; b = b.previous(), --k) {
+        ensureBlock(b, k);
+        above += m_tree.at(k).height;
+    }
+    // Below too: a view showing the paragraph at its top draws those, and at the chapter's end
+    // their heights make the scroll range.
+    qreal below = m_tree.at(index).height;
+    k = index + 1;
+    for (QTextBlock b = block.next(); b.isValid() && k < m_tree.count() && below < span; b = b.next(), ++k) {
+        ensureBlock(b, k);
+        below += m_tree.at(k).height;
+    }
+}
+
 qreal TextDocumentLayout::contentBottom() const
 {
     // As in Qt's layout, the last paragraph's bottom margin adds nothing.
@@ -430,7 +460,16 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     QTextBlock previous = first.previous();
     QTextBlock b = first;
     for (int k = 0; k < newCount && b.isValid(); ++k, b = b.next()) {
-        entries.push_back(estimate(b, previous));
+        BlockHeightTree::Entry e = estimate(b, previous);
+        // Paragraphs that stay as many (new formats, spelling marks) keep the height they
+        // measured as their estimate: nearer than one from their length, and the text a view
+        // shows below them stays where it was.
+        if (newCount == oldCount) {
+            const BlockHeightTree::Entry &old = m_tree.at(i + k);
+            if (old.generation == m_generation)
+                e.height = old.height - old.gap + e.gap;
+        }
+        entries.push_back(e);
         previous = b;
     }
     m_tree.replace(i, oldCount, entries);
@@ -530,6 +569,8 @@ QRectF TextDocumentLayout::blockBoundingRect(const QTextBlock &block) const
     const int index = block.blockNumber();
     if (index >= m_tree.count())
         return {};
+    if (!isPaginated() && !isBlockLaidOut(block))
+        ensureSurroundingsLaidOut(block, index);
     const qreal top = ensureBlock(block, index);
     return QRectF(QPointF(m_geometry.left, top), block.layout()->boundingRect().size());
 }

@@ -46,8 +46,10 @@ public:
     int pageCount() const override;
     QSizeF documentSize() const override;
     QRectF frameBoundingRect(QTextFrame *frame) const override;
-    // Lays the paragraph out (only it) if it is not yet; its top-left is the origin of the
-    // paragraph's QTextLayout lines.
+    // Lays the paragraph out if it is not yet, with the paragraphs a screen above and below it
+    // (see surroundingSpan); its top-left is the origin of the paragraph's QTextLayout lines.
+    // A paragraph already laid out is answered alone: one on screen (clicked, say) was drawn,
+    // and laying out what is above the screen would move the text under the writer's eyes.
     QRectF blockBoundingRect(const QTextBlock &block) const override;
 
     // The caret's rectangle at a position in document coordinates, laying out that paragraph
@@ -72,6 +74,11 @@ public:
     // Lays out the paragraphs that reach into a span of y (a page of the view), so that heights
     // there are exact; the document size follows.
     void ensureLaidOut(qreal top, qreal bottom) const;
+    // How far above and below a paragraph not yet laid out and asked for its place (the
+    // caret's after Ctrl+End, a found word's) the paragraphs are laid out with it: the height of
+    // the screens, which no view is taller than. A view scrolled to show it then draws only
+    // measured paragraphs above it, so nothing it draws moves it from where the scroll put it.
+    static qreal surroundingSpan();
 
     // Pages of a paginated document (see above): page i spans pageRect(i) in document
     // coordinates; a page starts at the first character of its first line. Both empty when
@@ -121,6 +128,7 @@ private:
     // their glyphs give them up (with their next layout).
     void releaseGlyphs(int from, int removed, int added) const;
     void ensurePaginated() const;
+    void ensureSurroundingsLaidOut(const QTextBlock &block, int index) const;
     void drawBlock(QPainter *painter, const QTextBlock &block, const QPointF &origin,
                    const PaintContext &context) const;
     // The caret's paragraph keeps its shaped glyphs (Qt drops them after each draw): otherwise

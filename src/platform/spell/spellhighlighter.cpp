@@ -143,8 +143,11 @@ void SpellHighlighter::schedule(int from, int to)
         to = std::max(to, m_sweepTo.position());
     }
     const int end = std::max(0, m_document->characterCount() - 1);
-    m_sweepFrom.setPosition(std::clamp(from, 0, end));
-    m_sweepTo.setPosition(std::clamp(to, 0, end));
+    // At the starts of their paragraphs (the sweep goes by paragraphs): a cursor's setPosition
+    // asks the layout for the paragraph's lines, laying out paragraphs far from the view, whose
+    // new heights would move the text the view shows.
+    m_sweepFrom = QTextCursor(m_document->findBlock(std::clamp(from, 0, end)));
+    m_sweepTo = QTextCursor(m_document->findBlock(std::clamp(to, 0, end)));
     m_sweeping = true;
     scheduleSlice();
 }
@@ -392,7 +395,7 @@ bool SpellHighlighter::checkSlice()
         if (!b.isValid() || b.position() > end)
             m_sweeping = false;
         else
-            m_sweepFrom.setPosition(b.position());
+            m_sweepFrom = QTextCursor(b);
     }
     flush();
     return isChecking();

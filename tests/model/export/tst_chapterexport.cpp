@@ -283,6 +283,7 @@ private slots:
         QCOMPARE(none.title, QStringLiteral("Word Count"));
         QCOMPARE(none.message, QStringLiteral("The word count for the selected chapters is 0"));
         QCOMPARE(none.button, QStringLiteral("OK"));
+        QVERIFY(none.style == qlry::AlertStyle::Informational);
         // The sum is unsigned and wider than one chapter's count.
         QCOMPARE(ChapterExport::wordCountAlert(5000000000ull).message,
                  QStringLiteral("The word count for the selected chapters is 5000000000"));

@@ -130,6 +130,52 @@ inline AttributedString longChapter(int paragraphs)
     return s;
 }
 
+// Paragraphs whose estimated heights are far off: one paragraph style throughout (so one
+// font stands for all), but short lines, empty paragraphs, long paragraphs of wide or of narrow
+// letters that wrap over many lines, and runs in much bigger or smaller sizes.
+inline AttributedString variedChapter(int paragraphs)
+{
+    ParagraphStyle style;
+    style.firstLineHeadIndent = 28;
+    style.paragraphSpacing = 12;
+    const auto attributes = [&](double size) {
+        return Attributes{{TextAttribute::Font, font(QStringLiteral("DejaVu Serif"), size)},
+                          {TextAttribute::ParagraphStyle, Value(style)}};
+    };
+    const QString wide = QStringLiteral("WWM MOW mumm QWOM wham MMW ");
+    const QString narrow = QStringLiteral("ill fit lilt i jilt; if it ");
+    AttributedString s;
+    for (int p = 0; p < paragraphs; ++p) {
+        switch (p % 7) {
+        case 0:
+            s.append(QStringLiteral("Yes."), attributes(12));
+            break;
+        case 1:
+            break; // empty
+        case 2:
+            s.append(wide.repeated(6 + p % 11), attributes(12));
+            break;
+        case 3:
+            s.append(QStringLiteral("A big "), attributes(12));
+            s.append(QStringLiteral("heading word"), attributes(30));
+            s.append(QStringLiteral(" in a line."), attributes(12));
+            break;
+        case 4:
+            s.append(narrow.repeated(4 + p % 9), attributes(12));
+            break;
+        case 5:
+            s.append(wide.repeated(3 + p % 5), attributes(22));
+            break;
+        default:
+            s.append(QStringLiteral("small print ").repeated(10 + p % 13), attributes(7));
+            break;
+        }
+        if (p + 1 < paragraphs)
+            s.append(QStringLiteral("\n"), attributes(12));
+    }
+    return s;
+}
+
 // Gives a mirror's document back Qt's standard layout, the reference to compare with.
 inline void useQtLayout(TextStorageMirror &mirror)
 {

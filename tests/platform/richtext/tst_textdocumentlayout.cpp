@@ -174,10 +174,9 @@ private slots:
         const int position = at + offset;
         const QTextBlock ours = pair.ours.document()->findBlock(position);
         const QTextBlock qt = pair.qt.document()->findBlock(position);
-        // Asking lays out the paragraph asked about, none after it.
+        // Asking lays out the paragraph asked about (with a screen around it: see below).
         pair.layout()->cursorRect(position);
         QVERIFY(pair.layout()->isBlockLaidOut(ours));
-        QVERIFY(!ours.next().isValid() || !pair.layout()->isBlockLaidOut(ours.next()));
         // Where everything above is measured too, it is where Qt's layout puts it.
         layOutAll(pair.ours.document());
         const QRectF expected = widgetCursorRect(pair.qt.document(), position);
@@ -229,9 +228,63 @@ private slots:
         }
     }
 
+    // Asked for a paragraph's place, the layout measures a screen above and below it, no
+    // more: then whatever a view scrolled to show it draws, it stays where it was said to be.
+    void askingForAPlaceMeasuresAScreenAroundIt_data()
+    {
+        QTest::addColumn<int>("paragraph");
+        QTest::newRow("start") << 0;
+        QTest::newRow("middle") << 1050;
+        QTest::newRow("end") << 2099;
+    }
+
+    void askingForAPlaceMeasuresAScreenAroundIt()
+    {
+        QFETCH(int, paragraph);
+        Pair pair(variedChapter(2100));
+        TextDocumentLayout *layout = pair.layout();
+        QTextDocument *doc = pair.ours.document();
+        const qreal span = TextDocumentLayout::surroundingSpan();
+        const QTextBlock block = doc->findBlockByNumber(paragraph);
+        const QRectF place = layout->blockBoundingRect(block);
+        QVERIFY(layout->isBlockLaidOut(block));
+        QVERIFY2(layout->laidOutBlockCount() < doc->blockCount() / 4, qPrintable(QString::number(layout->laidOutBlockCount())));
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            const qreal top = layout->blockTop(b);
+            const qreal bottom = layout->blockBottom(b);
+            if (bottom > place.top() - span && top < place.bottom() + span)
+                QVERIFY2(layout->isBlockLaidOut(b), qPrintable(QString::number(b.blockNumber())));
+            else if (bottom < place.top() - 2 * span || top > place.bottom() + 2 * span)
+                QVERIFY2(!layout->isBlockLaidOut(b), qPrintable(QString::number(b.blockNumber())));
+        }
+        // What a view showing it draws, from a screen above to a screen below, moves it not.
+        layout->ensureLaidOut(place.top() - span, place.bottom() + span);
+        QCOMPARE(layout->blockBoundingRect(block), place);
+    }
+
+    // New formats over a stretch of measured paragraphs (a spelling checker marking words
+    // near the view) leave what follows where it was, though they are laid out again later.
+    void newFormatsOverAStretchMoveNothing()
+    {
+        Pair pair(variedChapter(300));
+        TextDocumentLayout *layout = pair.layout();
+        QTextDocument *doc = pair.ours.document();
+        layout->ensureLaidOut(0, 1e9);
+        const QTextBlock from = doc->findBlockByNumber(20);
+        const QTextBlock to = doc->findBlockByNumber(80);
+        const QTextBlock below = doc->findBlockByNumber(100);
+        const qreal top = layout->blockTop(below);
+        doc->markContentsDirty(from.position(), to.position() - from.position());
+        QVERIFY(!layout->isBlockLaidOut(doc->findBlockByNumber(50)));
+        QCOMPARE(layout->blockTop(below), top);
+        layout->ensureLaidOut(0, 1e9);
+        QCOMPARE(layout->blockTop(below), top);
+    }
+
     void linksAreFoundByPoint()
     {
-        // A link far down a long chapter: found laying out only its paragraph.
+        // A link far down a long chapter: found laying out only its paragraph (and the screen
+        // around it its caret rectangle asks for).
         AttributedString text = longChapter(1000);
         text.append(QStringLiteral("\nsee "), {});
         text.append(QStringLiteral("the notes"), {{TextAttribute::Link, Value(QUrl(QStringLiteral("https://example.org/")))}});
@@ -242,7 +295,7 @@ private slots:
         QCOMPARE(layout->linkAt(onLink), QStringLiteral("https://example.org/"));
         QCOMPARE(layout->linkAt(layout->cursorRect(at - 4).center()), QString());
         QCOMPARE(layout->linkAt(onLink + QPointF(400, 0)), QString()); // past the end of the line
-        QCOMPARE(layout->laidOutBlockCount(), 1);
+        QVERIFY2(layout->laidOutBlockCount() < 100, qPrintable(QString::number(layout->laidOutBlockCount())));
         // Qt's own anchorAt agrees, once everything above is measured.
         layOutAll(pair.ours.document());
         QCOMPARE(layout->anchorAt(layout->cursorRect(at).center() + QPointF(1, 0)), QStringLiteral("https://example.org/"));

@@ -167,6 +167,83 @@ private slots:
         QVERIFY(pane->viewport()->rect().contains(pane->cursorRect()));
     }
 
+    // Where estimates are wrong, a key that jumps lands where it goes the first time: the
+    // caret is shown once the paragraphs it passes are painted (and so measured), and only a
+    // few screens of them are laid out on the way.
+    void jumpsLandOnTheCaretWhereEstimatesAreWrong()
+    {
+        Panes panes(variedChapter(2100));
+        QTextEdit *pane = panes.ours;
+        TextDocumentLayout *layout = panes.layout();
+        QScrollBar *bar = pane->verticalScrollBar();
+        // The fixture's point: what is estimated is off by many screens.
+        const qreal estimated = layout->documentSize().height();
+        const qreal exact = panes.qt->document()->size().height();
+        QVERIFY2(std::abs(estimated - exact) > 10 * pane->viewport()->height(),
+                 qPrintable(QStringLiteral("%1 against %2").arg(estimated).arg(exact)));
+
+        const auto shown = [&] {
+            // What the writer sees: the view painted, and the size it reports taken in.
+            pane->viewport()->repaint();
+            QApplication::processEvents();
+            pane->viewport()->repaint();
+            const QRect caret = pane->cursorRect();
+            return pane->viewport()->rect().contains(caret) ? QString()
+                                                            : QStringLiteral("caret at %1..%2 of %3, bar %4 of %5")
+                                                                      .arg(caret.top())
+                                                                      .arg(caret.bottom())
+                                                                      .arg(pane->viewport()->height())
+                                                                      .arg(bar->value())
+                                                                      .arg(bar->maximum());
+        };
+        pane->setFocus();
+        QVERIFY(QTest::qWaitForWindowActive(&panes.window));
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(pane->textCursor().position(), pane->document()->characterCount() - 1);
+        QCOMPARE(shown(), QString());
+        // The last line is the one at the bottom: nothing more to scroll to (but the document's
+        // own bottom margin).
+        QVERIFY2(bar->maximum() - bar->value() < 10, qPrintable(QString::number(bar->maximum() - bar->value())));
+        QVERIFY(pane->cursorRect().bottom() > pane->viewport()->height() - 40);
+        QVERIFY2(layout->laidOutBlockCount() < 300, qPrintable(QString::number(layout->laidOutBlockCount())));
+
+        // At the top, where Qt's layout puts it (the document's top margin scrolled away too).
+        QTest::keyClick(pane, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(pane->textCursor().position(), 0);
+        QCOMPARE(shown(), QString());
+        QTest::keyClick(panes.qt, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClick(panes.qt, Qt::Key_Home, Qt::ControlModifier);
+        QCOMPARE(bar->value(), panes.qt->verticalScrollBar()->value());
+
+        // Page by page from the top: the caret stays on screen, and a page moves the view by
+        // about its height.
+        for (int i = 0; i < 4; ++i) {
+            const int before = bar->value();
+            QTest::keyClick(pane, Qt::Key_PageDown);
+            QCOMPARE(shown(), QString());
+            QVERIFY2(bar->value() > before + pane->viewport()->height() / 2, qPrintable(QString::number(bar->value())));
+        }
+
+        // Into the middle with the bar, then a click: the caret goes where the pointer is.
+        bar->setValue(bar->maximum() / 2);
+        pane->viewport()->repaint();
+        QApplication::processEvents();
+        const QPoint point(120, pane->viewport()->height() / 2);
+        QTest::mouseClick(pane->viewport(), Qt::LeftButton, {}, point);
+        QCOMPARE(shown(), QString());
+        const QRect caret = pane->cursorRect();
+        QVERIFY2(caret.top() - 4 <= point.y() && point.y() <= caret.bottom() + 4,
+                 qPrintable(QStringLiteral("clicked at %1, caret %2..%3").arg(point.y()).arg(caret.top()).arg(caret.bottom())));
+
+        // A jump to the end from the middle, then back up a page: again where the caret is.
+        QTest::keyClick(pane, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(shown(), QString());
+        QVERIFY(bar->maximum() - bar->value() < 10);
+        QTest::keyClick(pane, Qt::Key_PageUp);
+        QCOMPARE(shown(), QString());
+        QVERIFY2(layout->laidOutBlockCount() < 600, qPrintable(QString::number(layout->laidOutBlockCount())));
+    }
+
     void panesLookAsOnQtLayout()
     {
         Panes panes(mixedChapter(), QSize(1100, 600));
