@@ -3,6 +3,7 @@
 // Targets: open and save at most 0.5 s each, and at most three times the bare libplist parse
 // of the same file.
 
+#include "cli/clicommands.h"
 #include "cli/syntheticproject.h"
 
 #include "document/qlrydocumentcontroller.h"
@@ -20,7 +21,17 @@
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QTextStream>
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char **environ;
 
 namespace {
 
@@ -165,6 +176,90 @@ void BM_ChapterKeystroke(benchmark::State &state)
     document->close();
 }
 
+// `quillory-cli check` without the process around it: open, count, close.
+void BM_CheckCommand(benchmark::State &state)
+{
+    const QStringList args{QStringLiteral("check"), fixture().path};
+    for (auto _ : state) {
+        QString out, err;
+        QTextStream o(&out), e(&err);
+        if (QLRYrunCli(args, o, e) != 0) {
+            state.SkipWithError(qPrintable(err));
+            break;
+        }
+    }
+}
+
+// A program run to its end on the fixture's file: real time per run, and its CPU time (user
+// and system, every thread) as the counter "cpu_ms".
+void runProgram(benchmark::State &state, const QByteArray &program, QList<QByteArray> args)
+{
+    args.prepend(program);
+    std::vector<char *> argv;
+    for (QByteArray &a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    double cpu = 0;
+    for (auto _ : state) {
+        pid_t pid = 0;
+        if (posix_spawnp(&pid, program.constData(), &actions, nullptr, argv.data(), environ) != 0) {
+            state.SkipWithError("the program could not be started");
+            break;
+        }
+        int status = 0;
+        rusage usage{};
+        wait4(pid, &status, 0, &usage);
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            state.SkipWithError("the program failed");
+            break;
+        }
+        cpu += double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1e3
+               + double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e3;
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    state.counters["cpu_ms"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
+}
+
+void BM_CheckProcess(benchmark::State &state)
+{
+    runProgram(state, QByteArrayLiteral(QUILLORY_CLI_PATH), {"check", QFile::encodeName(fixture().path)});
+}
+
+// The yardstick: libplist's tool reading the same file and writing it back in binary.
+void BM_PlistutilProcess(benchmark::State &state)
+{
+    if (QStandardPaths::findExecutable(QStringLiteral("plistutil")).isEmpty()) {
+        state.SkipWithError("plistutil is not installed");
+        return;
+    }
+    runProgram(state, "plistutil", {"-i", QFile::encodeName(fixture().path), "-o", "/dev/null", "-f", "bin"});
+}
+
+// What opening no longer does for every chapter: the text document of one chapter, built on
+// its first use by an editor, a preview or an export.
+void BM_FirstUseOfAChapter(benchmark::State &state)
+{
+    auto opened = QLRYdocumentController::makeProjectWithContentsOfFile(fixture().path, QLRYprojectDocument::projectType);
+    if (!opened) {
+        state.SkipWithError(qPrintable(opened.errorString()));
+        return;
+    }
+    const qlry::AttributedString text = (*opened)->allChapters().at(0)->text()->attributedString();
+    (*opened)->close();
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto storage = ZWWordCountingTextStorage::make(text);
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(storage->document());
+        state.PauseTiming();
+        storage.reset();
+        state.ResumeTiming();
+    }
+}
+
 } // namespace
 
 BENCHMARK(BM_BareLibplistParse)->Unit(benchmark::kMillisecond);
@@ -174,6 +269,10 @@ BENCHMARK(BM_CloseProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProject)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SaveProjectWithBackup)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ChapterKeystroke)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CheckCommand)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CheckProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_PlistutilProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstUseOfAChapter)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {

@@ -11,6 +11,8 @@
 #include "platform/log.h"
 #include "platform/plist/binaryplist.h"
 
+#include <algorithm>
+
 using namespace qlry;
 
 namespace {
@@ -178,6 +180,67 @@ private slots:
         Result<QByteArray> again = back->dataOfType(QLRYprojectDocument::projectType);
         QVERIFY(again);
         QCOMPARE(*again, *bytes);
+    }
+
+    // Chapter texts are kept as read until something needs their text document: a project
+    // opened and saved without touching its chapters writes every text and run as it was, and
+    // a chapter edited after opening builds its document from exactly that text.
+    void chapterTextsAreKeptAsReadUntilUsed()
+    {
+        RichProject project;
+        const Font serif{QStringLiteral("Georgia-Italic"), 14.0};
+        AttributedString rich(QStringLiteral("First line.\r\nSecond"));
+        rich.append(QStringLiteral(" paragraph") + QChar(0x2029) + QStringLiteral("Third, "),
+                    {{TextAttribute::Font, Value(serif)}, {TextAttribute::Underline, Value(1)}});
+        rich.append(QStringLiteral("marked\rlast"), {{QLRYtextStatusAttribute, Value(QStringLiteral("Revised"))},
+                                                      {TextAttribute::ForegroundColor, Value(QColor(Qt::darkGreen))}});
+        rich.append(QStringLiteral(" words."), {{TextAttribute::Link, Value(project.annotation)}});
+        auto second = std::make_shared<QLRYchapter>();
+        second->setValueForKey(QStringLiteral("Two"), QStringLiteral("name"));
+        second->setValueForKey(Value(ZWWordCountingTextStorage::make(rich)), QStringLiteral("text"));
+        appendItem(*project.document, QStringLiteral("Chapters"), second);
+
+        Result<QByteArray> bytes = project.document->dataOfType(QLRYprojectDocument::projectType);
+        QVERIFY(bytes);
+        auto back = readBack(*bytes);
+        QVERIFY(back);
+        const QVector<std::shared_ptr<QLRYchapter>> chapters = back->allChapters();
+        QCOMPARE(chapters.size(), 2);
+        const auto isBuilt = [&] {
+            return std::any_of(chapters.cbegin(), chapters.cend(), [](const auto &c) { return c->text()->isDocumentBuilt(); });
+        };
+        QVERIFY(!isBuilt());
+        QCOMPARE(chapters[0]->text()->string(), project.chapter->text()->string());
+        const AttributedString asRead = chapters[1]->text()->attributedString();
+        QCOMPARE(asRead.string(), rich.string());
+        QCOMPARE(asRead.runs().size(), rich.runs().size());
+        QCOMPARE(chapters[1]->text()->wordCount(), ZWWordCountingTextStorage(rich).wordCount());
+        Result<QByteArray> again = back->dataOfType(QLRYprojectDocument::projectType);
+        QVERIFY(again);
+        QCOMPARE(*again, *bytes);
+        QVERIFY(!isBuilt());
+
+        // The first edit builds the document from the text as read: the characters, the runs
+        // (the inserted word takes those of the character before it) and the count follow.
+        const auto text = chapters[1]->text();
+        const int at = int(rich.string().indexOf(QStringLiteral("marked"))) + 3;
+        text->replaceCharactersInRange(TextRange{at, 0}, QStringLiteral(" new "));
+        QVERIFY(text->isDocumentBuilt());
+        AttributedString expected = asRead;
+        expected.replaceCharacters(TextRange{at, 0}, QStringLiteral(" new "));
+        QCOMPARE(text->attributedString(), expected);
+        QCOMPARE(text->wordCount(), ZWWordCountingTextStorage(expected).wordCount());
+        QCOMPARE(text->storedAttributeAtIndex(QLRYtextStatusAttribute, at + 1).toString(), QStringLiteral("Revised"));
+        auto edited = readBack(*back->dataOfType(QLRYprojectDocument::projectType));
+        QVERIFY(edited);
+        const auto editedText = edited->allChapters().at(1)->text();
+        QCOMPARE(editedText->string(), expected.string());
+        QVERIFY(editedText->storedAttributeAtIndex(TextAttribute::Font, int(expected.string().indexOf(QStringLiteral("Third"))))
+                == Value(serif));
+        const auto link = editedText->storedAttributeAtIndex(TextAttribute::Link, expected.length() - 2).as<QLRYannotation>();
+        QVERIFY(link);
+        QCOMPARE(link->name().toString(), QStringLiteral("Note A"));
+        QCOMPARE(edited->allChapters().at(0)->text()->string(), project.chapter->text()->string());
     }
 
     void versionRules_data()

@@ -13,9 +13,33 @@
 #include "platform/notificationcenter.h"
 #include "platform/programmingerror.h"
 
+#include <QHash>
+
 using qlry::List;
 using qlry::ListRef;
 using qlry::Value;
+
+namespace {
+
+// A class's key lists never change, and every assignment (each key of each item read from a
+// file) asks for two of them.
+struct ClassKeys
+{
+    QStringList mutableKeys;
+    QStringList noPropertyChangeNotificationKeys;
+};
+
+const ClassKeys &keysOfClass(const QLRYmodelClassOperations &operations)
+{
+    thread_local QHash<const QLRYmodelClassOperations *, ClassKeys> cache;
+    auto it = cache.find(&operations);
+    if (it == cache.end())
+        it = cache.insert(&operations,
+                          ClassKeys{operations.mutableKeys(), operations.noPropertyChangeNotificationKeys()});
+    return *it;
+}
+
+} // namespace
 
 const qlry::ClassInfo &QLRYbaseModel::staticClassInfo()
 {
@@ -163,14 +187,16 @@ void QLRYbaseModel::announcedRemove(const QString &key, ListRef &list, int index
 
 void QLRYbaseModel::setValueForKey(const Value &value, const QString &key)
 {
+    const ClassKeys &keys = keysOfClass(classOperations());
     const Value old = valueForKey(key);
     if (value.isSomething() && old.isSomething() && !value.isEqualTo(old) && key != QLatin1String("lastModifiedDate")
-        && mutableKeysOfClass().contains(key))
+        && keys.mutableKeys.contains(key))
         setLastModifiedDate(Value(QDateTime::currentDateTimeUtc()));
-    const bool unchanged = value.isEqualTo(valueForKey(key));
+    // Stamping the date never changes the key being set (it is not the date).
+    const bool unchanged = value.isEqualTo(old);
     qlry::Object::setValueForKey(value, key);
     m_unread.forget(key);
-    if (!unchanged && !noPropertyChangeNotificationKeysOfClass().contains(key))
+    if (!unchanged && !keys.noPropertyChangeNotificationKeys.contains(key))
         postPropertyChangedNotification();
 }
 

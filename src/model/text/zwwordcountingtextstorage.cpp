@@ -110,20 +110,27 @@ void ZWWordCountingTextStorage::initWithCoder(KeyedUnarchiver &coder)
         return;
     }
     const AttributedString text = decodeAttributedStringKeys(coder);
-    // Each run goes in with its own attributes, through the base primitives: no recount per
-    // edit and no statistics notification.
-    beginEditing();
-    const int before = length();
-    rawReplaceCharacters(TextRange{0, before}, QString(), {});
-    int pos = 0;
-    for (const AttributedString::Run &run : text.runs()) {
-        rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos, run.length), run.attributes);
-        pos += run.length;
+    const bool attachments = std::any_of(text.runs().cbegin(), text.runs().cend(), [](const AttributedString::Run &run) {
+        return run.attributes.contains(TextAttribute::Attachment);
+    });
+    if (attachments) {
+        // Each run goes in with its own attributes, through the base primitives: no recount
+        // per edit and no statistics notification; the pass then fixes stray attachments.
+        beginEditing();
+        const int before = length();
+        rawReplaceCharacters(TextRange{0, before}, QString(), {});
+        int pos = 0;
+        for (const AttributedString::Run &run : text.runs()) {
+            rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos, run.length), run.attributes);
+            pos += run.length;
+        }
+        edited(EditedCharacters | EditedAttributes, TextRange{0, text.length()}, text.length() - before);
+        endEditing();
+    } else {
+        // Kept as read until something needs the text document: a project that is only
+        // opened, counted and saved never builds one.
+        rawSetUnbuiltText(text);
     }
-    if (pos < text.length())
-        rawReplaceCharacters(TextRange{pos, 0}, text.string().mid(pos), {});
-    edited(EditedCharacters | EditedAttributes, TextRange{0, text.length()}, text.length() - before);
-    endEditing();
     m_previousWordCount = 0;
     if (ZWWordCountBatch *batch = ZWWordCountBatch::current())
         batch->count(*this, text.string());

@@ -10,7 +10,6 @@
 
 #include <QHash>
 
-#include <bit>
 
 namespace qlry {
 
@@ -74,27 +73,6 @@ Attributes attributesOf(const Value &v)
     if (!dict)
         throw DecodeError(QStringLiteral("an attribute run of an attributed string is not a dictionary"));
     return dict->entries();
-}
-
-struct Piece
-{
-    int start;
-    int length;
-    const Attributes *attributes;
-};
-
-// Joins the runs pairwise, so that building n runs costs n log n rather than the n squared
-// of appending them one by one.
-AttributedString build(const QString &text, const QVector<Piece> &pieces, qsizetype lo, qsizetype hi)
-{
-    if (hi - lo == 1) {
-        const Piece &p = pieces[lo];
-        return AttributedString(text.mid(p.start, p.length), *p.attributes);
-    }
-    const qsizetype mid = lo + (hi - lo) / 2;
-    AttributedString left = build(text, pieces, lo, mid);
-    left.append(build(text, pieces, mid, hi));
-    return left;
 }
 
 } // namespace
@@ -220,11 +198,11 @@ AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder)
         throw DecodeError(QStringLiteral("the run information of an attributed string is not data"));
     const QByteArray info = infoValue.toData();
 
-    static const Attributes none;
-    QVector<Piece> pieces;
+    QVector<AttributedString::Run> runs;
     const int length = int(text.size());
     int offset = 0;
     qsizetype pos = 0;
+    qsizetype lastIndex = -1;
     while (pos < info.size() && offset < length) {
         quint64 runLength = 0, index = 0;
         if (!readVarint(info, pos, runLength) || !readVarint(info, pos, index))
@@ -237,21 +215,19 @@ AttributedString decodeAttributedStringKeys(KeyedUnarchiver &coder)
         const int len = int(std::min<quint64>(runLength, quint64(length - offset)));
         if (len == 0)
             continue;
-        const Attributes *a = &dictionaries[qsizetype(index)];
-        if (!pieces.isEmpty() && pieces.last().attributes == a)
-            pieces.last().length += len;
+        if (!runs.isEmpty() && lastIndex == qsizetype(index))
+            runs.last().length += len;
         else
-            pieces.append(Piece{offset, len, a});
+            runs.append(AttributedString::Run{len, dictionaries[qsizetype(index)]});
+        lastIndex = qsizetype(index);
         offset += len;
     }
-    if (offset < length)
-        pieces.append(Piece{offset, length - offset, &none});
-    if (pieces.isEmpty())
+    if (runs.isEmpty())
         return AttributedString(text);
 
-    // Building copies the characters once per level of joining.
-    UnarchiverInternals::charge(coder, qint64(pieces.size()) + qint64(text.size()) * std::bit_width(quint64(pieces.size())));
-    return build(text, pieces, 0, pieces.size());
+    // The runs share their dictionaries; the characters are shared with the archive's string.
+    UnarchiverInternals::charge(coder, qint64(runs.size()) + qint64(text.size()));
+    return AttributedString(text, std::move(runs));
 }
 
 } // namespace qlry

@@ -35,6 +35,19 @@ AttributedString::AttributedString(const QString &text, const Attributes &attrib
         m_runs.append(Run{int(m_text.size()), attributes});
 }
 
+AttributedString::AttributedString(const QString &text, QVector<Run> runs) : m_text(text), m_runs(std::move(runs))
+{
+    const int n = int(m_text.size());
+    int pos = 0;
+    for (Run &run : m_runs) {
+        run.length = std::clamp(run.length, 0, n - pos);
+        pos += run.length;
+    }
+    if (pos < n)
+        m_runs.append(Run{n - pos, {}});
+    normalize();
+}
+
 int AttributedString::runIndexAtIndex(int index, int *runStart) const
 {
     if (index < 0 || index >= length())

@@ -24,6 +24,9 @@ public:
 
     AttributedString() = default;
     explicit AttributedString(const QString &text, const Attributes &attributes = {});
+    // The text with its runs, in one pass: empty runs are dropped and equal neighbours joined;
+    // runs past the end are cut off and characters past the last run have no attributes.
+    AttributedString(const QString &text, QVector<Run> runs);
 
     const QString &string() const { return m_text; }
     int length() const { return int(m_text.size()); }

@@ -45,19 +45,11 @@ std::unique_ptr<QTextDocument> makeBackingDocument()
 
 } // namespace
 
-TextStorage::TextStorage() : m_document(makeBackingDocument()) {}
+TextStorage::TextStorage() : m_string(QString()) {}
 
-TextStorage::TextStorage(const AttributedString &text) : m_document(makeBackingDocument())
+TextStorage::TextStorage(const AttributedString &text)
 {
-    QTextCursor c(m_document.get());
-    c.beginEditBlock();
-    int pos = 0;
-    for (const AttributedString::Run &run : text.runs()) {
-        td::insertText(c, QStringView(text.string()).mid(pos, run.length), td::storedFormat(run.attributes));
-        pos += run.length;
-    }
-    c.endEditBlock();
-    m_length = td::length(*m_document);
+    rawSetUnbuiltText(text);
 }
 
 TextStorage::~TextStorage()
@@ -70,10 +62,49 @@ TextStorage::~TextStorage()
     }
 }
 
+void TextStorage::rawSetUnbuiltText(const AttributedString &text)
+{
+    m_blockCache = QTextBlock();
+    m_attributesByFormat.clear();
+    m_document.reset();
+    m_length = text.length();
+    m_string = text.string();
+    if (text.isEmpty())
+        m_unbuiltText.reset();
+    else
+        m_unbuiltText = text;
+}
+
+QTextDocument &TextStorage::backingDocument() const
+{
+    if (m_document)
+        return *m_document;
+    m_document = makeBackingDocument();
+    if (m_unbuiltText) {
+        const AttributedString text = std::move(*m_unbuiltText);
+        m_unbuiltText.reset();
+        QTextCursor c(m_document.get());
+        c.beginEditBlock();
+        int pos = 0;
+        for (const AttributedString::Run &run : text.runs()) {
+            td::insertText(c, QStringView(text.string()).mid(pos, run.length), td::storedFormat(run.attributes));
+            pos += run.length;
+        }
+        c.endEditBlock();
+        // What the document holds is the text from now on.
+        const int built = td::length(*m_document);
+        if (built != m_length) {
+            m_length = built;
+            m_string.reset();
+        }
+    }
+    return *m_document;
+}
+
 QString TextStorage::string() const
 {
     if (!m_string)
-        m_string = td::text(*m_document, TextRange{0, length()});
+        m_string = td::text(backingDocument(), TextRange{0, length()});
     return *m_string;
 }
 
@@ -88,7 +119,7 @@ QChar TextStorage::characterAtIndex(int index) const
         return {};
     if (m_string)
         return m_string->at(index);
-    return td::characterAt(*m_document, index);
+    return td::characterAt(backingDocument(), index);
 }
 
 QString TextStorage::substring(TextRange range) const
@@ -96,7 +127,7 @@ QString TextStorage::substring(TextRange range) const
     range = clamp(range);
     if (m_string)
         return m_string->mid(range.location, range.length);
-    return td::text(*m_document, range);
+    return td::text(backingDocument(), range);
 }
 
 TextRange TextStorage::paragraphRangeForRange(TextRange range) const
@@ -210,7 +241,7 @@ QTextBlock TextStorage::blockContaining(int index, int *start) const
         *start = m_blockCacheStart;
         return m_blockCache;
     }
-    m_blockCache = m_document->findBlock(index);
+    m_blockCache = backingDocument().findBlock(index);
     m_blockCacheStart = m_blockCache.position();
     *start = m_blockCacheStart;
     return m_blockCache;
@@ -266,7 +297,7 @@ Value TextStorage::storedAttributeAtIndex(const QString &name, int index, TextRa
 void TextStorage::rawReplaceCharacters(TextRange range, const QString &text, const Attributes &attributes)
 {
     range = clamp(range);
-    QTextCursor c(m_document.get());
+    QTextCursor c(&backingDocument());
     c.beginEditBlock(); // also keeps the cursor from asking for a layout
     int start = 0;
     const QTextBlock b = blockContaining(range.location, &start);
@@ -294,7 +325,7 @@ void TextStorage::rawSetAttributes(const Attributes &attributes, TextRange range
     range = clamp(range);
     if (range.length == 0)
         return;
-    QTextCursor c(m_document.get());
+    QTextCursor c(&backingDocument());
     c.beginEditBlock();
     c.setPosition(range.location);
     c.setPosition(range.end(), QTextCursor::KeepAnchor);
@@ -384,9 +415,14 @@ void TextStorage::removeAttribute(const QString &name, TextRange range)
 void TextStorage::enumerateRuns(TextRange range, const RunFunction &f) const
 {
     range = clamp(range);
+    if (!m_document) { // without a document, the text is the unbuilt one or empty
+        if (m_unbuiltText)
+            m_unbuiltText->enumerateRuns(range, f);
+        return;
+    }
     TextRange current{range.location, 0};
     int currentFormat = -1;
-    td::forEachPiece(*m_document, range, [&](TextRange piece, int formatIndex, const QTextCharFormat &format) {
+    td::forEachPiece(backingDocument(), range, [&](TextRange piece, int formatIndex, const QTextCharFormat &format) {
         // One format index is one set of attributes, and distinct ones hold distinct sets.
         if (current.length > 0 && formatIndex == currentFormat) {
             current.length += piece.length;
@@ -415,6 +451,8 @@ AttributedString TextStorage::attributedSubstring(TextRange range) const
 
 AttributedString TextStorage::attributedString() const
 {
+    if (!m_document)
+        return m_unbuiltText ? *m_unbuiltText : AttributedString();
     return attributedSubstring(TextRange{0, length()});
 }
 
@@ -516,7 +554,7 @@ void TextStorage::removeListener(TextStorageListener *listener)
 
 const QTextDocument *TextStorage::document() const
 {
-    return m_document.get();
+    return &backingDocument();
 }
 
 } // namespace qlry

@@ -25,6 +25,11 @@ namespace qlry {
 // The characters and attributes are kept in a QTextDocument used as a piece table (an edit
 // costs O(log n) plus the paragraph it touches). Nothing lays that document out: views show
 // the text through a TextStorageMirror of their own. Usable without a QGuiApplication.
+//
+// A storage made from a text, or read from a file, keeps that text as it is and builds the
+// document only when something needs it (an edit, a paragraph or attribute lookup, a mirror):
+// the characters, the length, the runs and the attributed string come from the text itself,
+// so that a project can be opened, counted and saved without a document per chapter.
 class TextStorage : public Object
 {
     QLRY_OBJECT(TextStorage)
@@ -106,6 +111,8 @@ public:
     // The backing document, for reading only (searching, for instance). Change the text only
     // through the storage, or nothing hears of it.
     const QTextDocument *document() const;
+    // Whether the backing document has been built yet.
+    bool isDocumentBuilt() const { return m_document != nullptr; }
 
 protected:
     // Called once at the end of each pass over the edited range, before listeners hear of it.
@@ -120,6 +127,9 @@ protected:
     // The primitives without announcements, for subclasses that announce themselves.
     void rawReplaceCharacters(TextRange range, const QString &text, const Attributes &attributes);
     void rawSetAttributes(const Attributes &attributes, TextRange range);
+    // Replaces the whole text without announcing it and without building the document yet,
+    // for a storage being read that nobody listens to.
+    void rawSetUnbuiltText(const AttributedString &text);
 
 private:
     template<typename Lookup>
@@ -129,14 +139,17 @@ private:
     Attributes attributesOfFormat(int formatIndex, const QTextCharFormat &format) const;
     QTextBlock blockContaining(int index, int *start) const;
     void notifyListeners(const TextStorageEdit &edit);
+    // The document, built from m_unbuiltText on first use.
+    QTextDocument &backingDocument() const;
 
-    std::unique_ptr<QTextDocument> m_document;
+    mutable std::unique_ptr<QTextDocument> m_document;
+    mutable std::optional<AttributedString> m_unbuiltText; // the text while there is no document
     mutable std::optional<QString> m_string;
     mutable QHash<int, Attributes> m_attributesByFormat;
     mutable QTextBlock m_blockCache; // the paragraph last looked up, until the next character edit
     mutable int m_blockCacheStart = 0;
     TextStorageEdit m_pending;
-    int m_length = 0;
+    mutable int m_length = 0;
     bool m_pendingAttachments = false;
     int m_editingDepth = 0;
     bool m_processing = false;

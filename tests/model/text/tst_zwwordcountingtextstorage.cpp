@@ -83,6 +83,35 @@ private slots:
         QCOMPARE(storage->attributedString(), original->attributedString());
     }
 
+    // A storage read from an archive keeps the text as read; its first edit builds the document
+    // from it and counts, announces and stores like any other edit.
+    void firstEditAfterReading()
+    {
+        registerModelClasses();
+        AttributedString text(QStringLiteral("Once upon\r\na time"));
+        text.append(QStringLiteral(" there\u2029was"), {{QLRYtextStatusAttribute, Value("Draft")}});
+        const QByteArray bytes = KeyedArchiver::archivedDataWithRootObject(Value(ZWWordCountingTextStorage::make(text)));
+        const Result<Value> back = KeyedUnarchiver::unarchiveObjectWithData(bytes);
+        QVERIFY2(back.ok(), qPrintable(back.errorString()));
+        const auto storage = back->as<ZWWordCountingTextStorage>();
+        QVERIFY(storage);
+        QVERIFY(!storage->isDocumentBuilt());
+        QCOMPARE(storage->wordCount(), 6u);
+        QCOMPARE(KeyedArchiver::archivedDataWithRootObject(Value(storage)), bytes);
+        QVERIFY(!storage->isDocumentBuilt());
+
+        NotificationCount notifications(storage.get());
+        const int at = int(text.string().indexOf(QStringLiteral("was")));
+        storage->insertString(QStringLiteral("once "), at);
+        QVERIFY(storage->isDocumentBuilt());
+        text.replaceCharacters(TextRange{at, 0}, QStringLiteral("once "));
+        QCOMPARE(storage->attributedString(), text);
+        QCOMPARE(storage->wordCount(), 7u);
+        QCOMPARE(notifications.count, 1);
+        QCOMPARE(notifications.info->objectForKey(ZWTextStorageWordDifferenceKey).toInteger(), qint64(1));
+        QCOMPARE(storage->paragraphRangeForRange(TextRange{at, 0}), (TextRange{at, int(text.length()) - at}));
+    }
+
     void batchCountsDecodedTextsOnThePool()
     {
         // Long texts (counted on the pool) and a short one (counted at once), in Latin prose,

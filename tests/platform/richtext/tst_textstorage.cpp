@@ -89,12 +89,24 @@ private slots:
         QFETCH(QString, text);
         const AttributedString source = sample(text);
         TextStorage storage(source);
-        QCOMPARE(storage.length(), text.size());
-        QCOMPARE(storage.string(), text);
-        QCOMPARE(storage.attributedString(), source);
-        for (int i = 0; i < text.size(); ++i) {
-            QCOMPARE(storage.characterAtIndex(i), text[i]);
-            QCOMPARE(storage.substring(TextRange{i, 2}), text.mid(i, 2));
+        // Answered from the text as given, then from the document built from it: the same.
+        for (const bool built : {false, true}) {
+            if (built)
+                QVERIFY(storage.document());
+            QCOMPARE(storage.isDocumentBuilt(), built);
+            QCOMPARE(storage.length(), text.size());
+            QCOMPARE(storage.string(), text);
+            QCOMPARE(storage.attributedString(), source);
+            QCOMPARE(storage.attributedSubstring(TextRange{1, 5}), source.substring(TextRange{1, 5}));
+            QList<QPair<TextRange, Attributes>> runs, expectedRuns;
+            storage.enumerateRuns(TextRange{1, int(text.size())}, [&](TextRange r, const Attributes &a) { runs.append({r, a}); });
+            source.enumerateRuns(TextRange{1, int(text.size())}, [&](TextRange r, const Attributes &a) { expectedRuns.append({r, a}); });
+            QCOMPARE(runs, expectedRuns);
+            for (int i = 0; i < text.size(); ++i) {
+                QCOMPARE(storage.characterAtIndex(i), text[i]);
+                QCOMPARE(storage.substring(TextRange{i, 2}), text.mid(i, 2));
+            }
+            QCOMPARE(storage.isDocumentBuilt(), built);
         }
         TextStorage copy;
         copy.setAttributedString(source);
