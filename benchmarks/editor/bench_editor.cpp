@@ -65,7 +65,9 @@ struct Editor
 
     explicit Editor(int words)
     {
-        chapter->setValueForKey(qlry::Value(QStringLiteral("Chapter")), QStringLiteral("name"));
+        // A name of its own: an editor keeps a chapter's selection by name, and the next
+        // size must not open where the last one was left.
+        chapter->setValueForKey(qlry::Value(QStringLiteral("Chapter of %1 words").arg(words)), QStringLiteral("name"));
         chapter->setText(ZWWordCountingTextStorage::make(qlry::AttributedString(chapterText(words))));
         auto chapters = document->containerWithDisplayName(QStringLiteral("Chapters"));
         chapters->insertObjectInObjectsAtIndex(qlry::Value(chapter), chapters->countOfObjects());
