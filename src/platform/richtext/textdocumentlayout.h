@@ -25,7 +25,8 @@ struct TextDocumentLayoutRun
 // The layout of every text pane: a paragraph is laid out (by its QTextLayout) only when it is
 // drawn, hit, asked for its rectangle or edited; the others have estimated heights until they
 // are. Heights live in a BlockHeightTree, so an edit moves the paragraphs after it in
-// O(log n) and finding the paragraph at a y is O(log n), however long the chapter.
+// O(log n) and finding the paragraph at a y is O(log n), however long the chapter. An edit
+// inside one shown paragraph repaints only the lines whose look it changed.
 //
 // Works in a QTextEdit or QTextBrowser as Qt's own layout does (cursor keys, selection, hit
 // testing, scrolling, cursorRect, ensureCursorVisible) and draws what it does: character
