@@ -3,7 +3,11 @@
 // then the event loop's turn (the undo step closed, the panes repainted). Chapters of 1,000,
 // 100,000 and 1,000,000 words, the caret at the top or at the end; a letter and Backspace in
 // turn keep the chapter as long. With "spelling" 0 the same with spell checking off (the
-// setting followed live by every view), to tell the checking's share.
+// setting followed live by every view), to tell the checking's share. The panes' first
+// checking of the whole chapter (slices on the event loop after opening) is done before the
+// keys: it is the cost of opening, not of a key.
+
+#include "controls/qlryspellchecking.h"
 
 #include "editor/qlrychaptertextview.h"
 #include "editor/qlryeditchapterwc.h"
@@ -61,7 +65,9 @@ struct Editor
 
     explicit Editor(int words)
     {
-        chapter->setValueForKey(qlry::Value(QStringLiteral("Chapter")), QStringLiteral("name"));
+        // A name of its own: an editor keeps a chapter's selection by name, and the next
+        // size must not open where the last one was left.
+        chapter->setValueForKey(qlry::Value(QStringLiteral("Chapter of %1 words").arg(words)), QStringLiteral("name"));
         chapter->setText(ZWWordCountingTextStorage::make(qlry::AttributedString(chapterText(words))));
         auto chapters = document->containerWithDisplayName(QStringLiteral("Chapters"));
         chapters->insertObjectInObjectsAtIndex(qlry::Value(chapter), chapters->countOfObjects());
@@ -117,6 +123,12 @@ void BM_EditorKeystroke(benchmark::State &state)
     cursor.movePosition(atEnd ? QTextCursor::End : QTextCursor::Start);
     pane->setTextCursor(cursor);
     pane->ensureCursorVisible();
+    QApplication::processEvents();
+    for (QLRYchapterTextView *view : e.editor->textViews()) {
+        const QLRYspellChecking *checking = QLRYspellChecking::forView(view);
+        if (checking && checking->highlighter())
+            checking->highlighter()->finishChecking();
+    }
     QApplication::processEvents();
     bool typed = false;
     for (auto _ : state) {

@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <limits>
@@ -84,6 +85,9 @@ LineSpacing lineSpacing(const QTextBlockFormat &format, const QTextLine &line, q
 TextDocumentLayout::TextDocumentLayout(QTextDocument *document) : QAbstractTextDocumentLayout(document)
 {
     registerHandler(QTextFormat::ImageObject, this);
+    // Connected before any highlighter is: this comes first.
+    connect(document, &QTextDocument::contentsChange, this,
+            [this](int from, int charsRemoved, int charsAdded) { rememberLines(from, charsRemoved, charsAdded); });
     m_geometry = currentGeometry();
     rebuild();
 }
@@ -400,6 +404,8 @@ int TextDocumentLayout::laidOutBlockCount() const
 void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
     QTextDocument *doc = document();
+    // The lines of the paragraph being edited, as they were (see rememberLines).
+    LinesBefore before = std::exchange(m_linesBefore, {});
     const int blocks = doc->blockCount();
     // An edit made while the document announced another (a mirror following its storage)
     // reports both; the announcing edit then comes again with no start.
@@ -455,6 +461,9 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
         measured = m_tree.at(k).generation == m_generation;
     const qreal oldTop = m_tree.top(i);
     const qreal oldHeight = m_tree.top(i + oldCount) - oldTop;
+    // An edit inside one paragraph: the lines it had, to repaint only those that changed.
+    if (!(measured && newCount == 1 && oldCount == 1 && !isPaginated() && before.position == first.position()))
+        before = {};
     std::vector<BlockHeightTree::Entry> entries;
     entries.reserve(size_t(newCount));
     QTextBlock previous = first.previous();
@@ -489,9 +498,186 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
         m_heightsChanged = movedBefore; // the update below covers what this moved
     }
     const qreal newHeight = m_tree.top(j + 1) - oldTop;
-    const qreal y = m_geometry.top + oldTop;
-    emit update(QRectF(0, y, Unbounded, measured && newHeight == oldHeight ? newHeight : Unbounded));
+    qreal y = m_geometry.top + oldTop;
+    qreal bottom = measured && newHeight == oldHeight ? y + newHeight : Unbounded;
+    if (!before.lines.empty()) {
+        const QRectF changed = changedLines(before, first, m_geometry.top + oldTop + m_tree.at(i).gap,
+                                            newHeight - m_tree.at(i).gap);
+        if (changed.isNull() && bottom != Unbounded) {
+            reportSize();
+            return;
+        }
+        if (!changed.isNull()) {
+            y = std::max(y, changed.top());
+            if (bottom != Unbounded)
+                bottom = std::min(bottom, changed.bottom());
+        }
+    }
+    emit update(QRectF(0, y, Unbounded, bottom == Unbounded ? Unbounded : bottom - y));
     reportSize();
+}
+
+std::vector<TextDocumentLayout::LineBox> TextDocumentLayout::lineBoxes(const QTextBlock &block, qreal linesTop,
+                                                                       qreal height) const
+{
+    std::vector<LineBox> boxes;
+    const QTextLayout *tl = block.layout();
+    const int count = tl->lineCount();
+    boxes.reserve(size_t(count));
+    for (int k = 0; k < count; ++k) {
+        const QTextLine line = tl->lineAt(k);
+        boxes.push_back({line.textStart(), line.textLength(), line.x(), linesTop + line.y(), line.naturalTextWidth(),
+                         linesTop + line.y() + line.height()});
+    }
+    // A line's box reaches down to the next one (the line height's extra space, where a
+    // selection is drawn), the last one to the paragraph's end.
+    for (int k = 0; k + 1 < count; ++k)
+        boxes[size_t(k)].bottom = std::max(boxes[size_t(k)].bottom, boxes[size_t(k) + 1].top);
+    if (count > 0)
+        boxes.back().bottom = std::max(boxes.back().bottom, linesTop + height);
+    return boxes;
+}
+
+namespace {
+
+// The runs of character formats of a paragraph, from its start.
+std::vector<TextDocumentLayoutRun> formatRuns(const QTextBlock &block)
+{
+    std::vector<TextDocumentLayoutRun> runs;
+    const int start = block.position();
+    for (auto it = block.begin(); !it.atEnd(); ++it) {
+        const QTextFragment f = it.fragment();
+        // Pieces are split where text went in; what matters is where the format changes.
+        if (!runs.empty() && runs.back().format == f.charFormatIndex())
+            runs.back().length += f.length();
+        else
+            runs.push_back({f.position() - start, f.length(), f.charFormatIndex()});
+    }
+    return runs;
+}
+
+// Those over [start, start + length), from the start.
+std::vector<TextDocumentLayoutRun> runsIn(const std::vector<TextDocumentLayoutRun> &runs, int start, int length)
+{
+    std::vector<TextDocumentLayoutRun> in;
+    for (const TextDocumentLayoutRun &r : runs) {
+        const int from = std::max(r.start, start);
+        const int to = std::min(r.start + r.length, start + length);
+        if (to > from)
+            in.push_back({from - start, to - from, r.format});
+    }
+    return in;
+}
+
+// The formats a layout adds (a highlighter's) over [start, start + length), from the start.
+QList<QTextLayout::FormatRange> formatsIn(const QList<QTextLayout::FormatRange> &formats, int start, int length)
+{
+    QList<QTextLayout::FormatRange> in;
+    for (const QTextLayout::FormatRange &f : formats) {
+        const int from = std::max(f.start, start);
+        const int to = std::min(f.start + f.length, start + length);
+        if (to > from)
+            in.append({from - start, to - from, f.format});
+    }
+    std::sort(in.begin(), in.end(), [](const QTextLayout::FormatRange &a, const QTextLayout::FormatRange &b) {
+        return a.start != b.start ? a.start < b.start : a.length < b.length;
+    });
+    return in;
+}
+
+} // namespace
+
+void TextDocumentLayout::rememberLines(int from, int charsRemoved, int charsAdded)
+{
+    // Qt announces a change before it tells the layout, and while it announces it listeners
+    // change more (a mirror its display formats, a highlighter the paragraph's formats, which
+    // also clears its lines). Taken now: the lines as they were laid out before the change,
+    // and the paragraph as the announced change left it.
+    m_linesBefore = {};
+    if (isPaginated() || from < 0)
+        return;
+    const QTextBlock block = document()->findBlock(from);
+    if (!block.isValid() || from + charsAdded >= block.position() + block.length())
+        return;
+    const int index = block.blockNumber();
+    if (index >= m_tree.count() || m_tree.at(index).generation != m_generation || block.layout()->lineCount() == 0)
+        return;
+    const BlockHeightTree::Entry &e = m_tree.at(index);
+    LinesBefore &b = m_linesBefore;
+    b.position = block.position();
+    b.lines = lineBoxes(block, m_geometry.top + m_tree.top(index) + e.gap, e.height - e.gap);
+    b.formats = block.layout()->formats();
+    b.editStart = from - b.position;
+    b.oldEditEnd = b.editStart + charsRemoved;
+    b.newEditEnd = b.editStart + charsAdded;
+    b.text = block.text();
+    b.runs = formatRuns(block);
+    b.blockFormat = block.blockFormatIndex();
+    // The lines must be those of the text before the change.
+    if (b.lines.back().start + b.lines.back().length != int(b.text.size()) - charsAdded + charsRemoved)
+        m_linesBefore = {};
+}
+
+QRectF TextDocumentLayout::changedLines(const LinesBefore &old, const QTextBlock &block, qreal linesTop,
+                                        qreal height) const
+{
+    const std::vector<LineBox> &before = old.lines;
+    const std::vector<LineBox> after = lineBoxes(block, linesTop, height);
+    const QString text = block.text();
+    const QList<QTextLayout::FormatRange> formats = block.layout()->formats();
+    const std::vector<TextDocumentLayoutRun> runs = formatRuns(block);
+    const QRectF all(0, linesTop, Unbounded, height);
+    if (after.empty() || block.blockFormatIndex() != old.blockFormat)
+        return all;
+    // What changed after the announcement (a display format, a typed quote made typographic).
+    const int n1 = int(old.text.size());
+    const int n2 = int(text.size());
+    int head = 0;
+    while (head < n1 && head < n2 && old.text[head] == text[head])
+        ++head;
+    int tail = 0;
+    while (tail < n1 - head && tail < n2 - head && old.text[n1 - 1 - tail] == text[n2 - 1 - tail])
+        ++tail;
+    // Where an old line's characters are now, when neither change touched them (by one
+    // character at least: shaping joins neighbours); -1 if one did.
+    auto moved = [&](int start, int length) {
+        if (start + length < old.editStart) {
+        } else if (start > old.oldEditEnd) {
+            start += old.newEditEnd - old.oldEditEnd;
+        } else {
+            return -1;
+        }
+        const int announced = start;
+        if ((head == n1 && n1 == n2) || start + length < head) {
+        } else if (start > n1 - tail) {
+            start += n2 - n1;
+        } else {
+            return -1;
+        }
+        return runsIn(old.runs, announced, length) == runsIn(runs, start, length) ? start : -1;
+    };
+    qreal top = Unbounded;
+    qreal bottom = -Unbounded;
+    auto mark = [&](const LineBox &box) {
+        top = std::min(top, box.top);
+        bottom = std::max(bottom, box.bottom);
+    };
+    for (size_t k = 0; k < std::max(before.size(), after.size()); ++k) {
+        if (k >= before.size() || k >= after.size()) {
+            mark(k < before.size() ? before[k] : after[k]);
+            continue;
+        }
+        const LineBox &o = before[k];
+        const LineBox &n = after[k];
+        const bool same = o.x == n.x && o.top == n.top && o.bottom == n.bottom && o.width == n.width
+                && o.length == n.length && moved(o.start, o.length) == n.start
+                && formatsIn(old.formats, o.start, o.length) == formatsIn(formats, n.start, n.length);
+        if (!same) {
+            mark(o);
+            mark(n);
+        }
+    }
+    return top < bottom ? QRectF(0, top, Unbounded, bottom - top) : QRectF();
 }
 
 void TextDocumentLayout::scheduleSizeReport() const

@@ -6,16 +6,27 @@
 #include <QHash>
 #include <QList>
 #include <QSizeF>
+#include <QTextLayout>
 #include <QTextObjectInterface>
 
 #include <vector>
 
 namespace qlry {
 
+// A run of one character format in a paragraph.
+struct TextDocumentLayoutRun
+{
+    int start = 0;
+    int length = 0;
+    int format = 0;
+    bool operator==(const TextDocumentLayoutRun &) const = default;
+};
+
 // The layout of every text pane: a paragraph is laid out (by its QTextLayout) only when it is
 // drawn, hit, asked for its rectangle or edited; the others have estimated heights until they
 // are. Heights live in a BlockHeightTree, so an edit moves the paragraphs after it in
-// O(log n) and finding the paragraph at a y is O(log n), however long the chapter.
+// O(log n) and finding the paragraph at a y is O(log n), however long the chapter. An edit
+// inside one shown paragraph repaints only the lines whose look it changed.
 //
 // Works in a QTextEdit or QTextBrowser as Qt's own layout does (cursor keys, selection, hit
 // testing, scrolling, cursorRect, ensureCursorVisible) and draws what it does: character
@@ -113,7 +124,36 @@ private:
         qreal charWidth = 0;
     };
 
+    // Where a laid-out line is and what it shows (in document coordinates).
+    struct LineBox
+    {
+        int start = 0;
+        int length = 0;
+        qreal x = 0;
+        qreal top = 0;
+        qreal width = 0;
+        qreal bottom = 0;
+    };
+
     Geometry currentGeometry() const;
+    std::vector<LineBox> lineBoxes(const QTextBlock &block, qreal linesTop, qreal height) const;
+    struct LinesBefore
+    {
+        int position = -1; // of the paragraph
+        std::vector<LineBox> lines; // as laid out before the change
+        QList<QTextLayout::FormatRange> formats; // the layout's own (a highlighter's), before it
+        // The change announced, from the paragraph's start, and the paragraph it left.
+        int editStart = 0;
+        int oldEditEnd = 0;
+        int newEditEnd = 0;
+        QString text;
+        std::vector<TextDocumentLayoutRun> runs;
+        int blockFormat = -1;
+    };
+    void rememberLines(int from, int charsRemoved, int charsAdded);
+    // The span of y covering the paragraph's lines that changed or moved since the lines
+    // remembered (a null rectangle when none did).
+    QRectF changedLines(const LinesBefore &before, const QTextBlock &block, qreal linesTop, qreal height) const;
     bool isPaginated() const { return m_geometry.pageHeight > 0; }
     void rebuild() const;
     BlockHeightTree::Entry estimate(const QTextBlock &block, const QTextBlock &previous) const;
@@ -152,6 +192,7 @@ private:
     Geometry m_geometry;
     int m_generation = 0;
     QSizeF m_reportedSize;
+    LinesBefore m_linesBefore; // of the paragraph being edited, as announced
 };
 
 } // namespace qlry

@@ -250,19 +250,30 @@ void TextStorageMirror::applyDisplayFormats(TextRange range)
     bool editing = false;
     forEachDisplayRun(*m_storage, range, [&](TextRange r, const Attributes &a) {
         const QTextCharFormat f = displayFormat(a);
-        // A run that shows so already (the letter just typed, mostly) is left alone: a format
-        // change makes every view lay the paragraph out again.
-        bool same = true;
-        td::forEachPiece(*m_document, r, [&](TextRange, int, const QTextCharFormat &shown) {
-            same = same && shown == f;
+        // Only the pieces that do not show so already (the letter just typed, mostly) take
+        // the format: a format change makes the view lay out and repaint what it covers.
+        TextRange differing;
+        auto apply = [&] {
+            if (differing.length <= 0)
+                return;
+            if (!std::exchange(editing, true))
+                c.beginEditBlock();
+            c.setPosition(differing.location);
+            c.setPosition(differing.end(), QTextCursor::KeepAnchor);
+            c.setCharFormat(f);
+            differing = {};
+        };
+        td::forEachPiece(*m_document, r, [&](TextRange piece, int, const QTextCharFormat &shown) {
+            if (shown == f)
+                return;
+            if (differing.length > 0 && differing.end() != piece.location)
+                apply();
+            if (differing.length == 0)
+                differing = piece;
+            else
+                differing.length = piece.end() - differing.location;
         });
-        if (same)
-            return;
-        if (!std::exchange(editing, true))
-            c.beginEditBlock();
-        c.setPosition(r.location);
-        c.setPosition(r.end(), QTextCursor::KeepAnchor);
-        c.setCharFormat(f);
+        apply();
     });
     if (editing)
         c.endEditBlock();

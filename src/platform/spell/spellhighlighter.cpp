@@ -264,7 +264,9 @@ void SpellHighlighter::checkBlock(const QTextBlock &block, bool apply)
         kept.append(range);
     }
     layout->setFormats(kept);
-    addDirty(block);
+    // A paragraph the document is announcing a change of is laid out anew for that change.
+    if (!m_inEditedBlocks)
+        addDirty(block);
 }
 
 void SpellHighlighter::addDirty(const QTextBlock &block)
@@ -348,11 +350,13 @@ void SpellHighlighter::contentsChanged(int position, int removed, int added)
         m_visiblePending = true;
         schedule(position, position + added);
     } else {
+        m_inEditedBlocks = true;
         for (QTextBlock b = first; b.isValid(); b = b.next()) {
             checkBlock(b);
             if (b == last)
                 break;
         }
+        m_inEditedBlocks = false;
     }
     if (previousTyping >= 0) {
         const QTextBlock old = m_document->findBlock(previousTyping);

@@ -105,6 +105,7 @@ private:
     QTextCharFormat m_format;
     QTimer m_timer;
     int m_sliceBudgetUs = 8000;
+    bool m_inEditedBlocks = false; // checking the paragraphs of the change being announced
 
     bool m_sweeping = false;
     QTextCursor m_sweepFrom;

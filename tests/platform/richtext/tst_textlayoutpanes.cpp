@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
@@ -265,6 +266,105 @@ private slots:
         const QImage b = panes.ours->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         sideBySide(a, b).save(QDir::current().filePath(QStringLiteral("textlayout-panes-qt-and-ours.png")));
         QVERIFY2(differingShare(a, b) < 0.002, qPrintable(QString::number(differingShare(a, b))));
+    }
+
+    // A key repaints only the lines it changed: what each pane shows after it (as painted,
+    // in the window's backing store) is what the pane draws afresh, in the pane typed in and
+    // in the other one; their lines break as a new layout of the same text breaks them. A
+    // mark the layout carries over a later word (as spell checking sets them, anew for each
+    // edit) moves with its word.
+    void keysRepaintWhatChanged_data()
+    {
+        QTest::addColumn<int>("offset"); // in the long paragraph
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<bool>("oneLine"); // the other pane repaints a line only for the last key
+        QTest::newRow("a letter at the top") << 0 << QStringLiteral("x") << 0 << false;
+        QTest::newRow("a letter taken back") << 0 << QStringLiteral("x") << 1 << true;
+        QTest::newRow("a long word moving the breaks") << 3 << QStringLiteral(" extraordinarily") << 0 << false;
+        QTest::newRow("letters in the middle") << 300 << QStringLiteral("abc") << 1 << true;
+        QTest::newRow("the marked word edited") << 520 << QStringLiteral("q") << 0 << false;
+    }
+
+    void keysRepaintWhatChanged()
+    {
+        QFETCH(int, offset);
+        QFETCH(QString, typed);
+        QFETCH(int, backspaces);
+        QFETCH(bool, oneLine);
+        QApplication::setCursorFlashTime(0); // the caret drawn always, not as a blink falls
+        QString paragraph;
+        for (int i = 0; i < 14; ++i)
+            paragraph += QStringLiteral("The quiet river ran under bridges and towers; she didn't look back. ");
+        AttributedString text(QStringLiteral("A heading\n") + paragraph + QStringLiteral("\nThe end."),
+                              {{TextAttribute::Font, font(QStringLiteral("DejaVu Serif"), 12)}});
+        Panes panes(text, QSize(1000, 500));
+        // The right pane ours too, narrower, with a marked word far into the paragraph.
+        panes.qt->setDocument(nullptr);
+        TextStorageMirror other(&panes.storage);
+        panes.qt->setDocument(other.document());
+        panes.qt->setFixedWidth(380);
+        QTextCharFormat markFormat;
+        markFormat.setBackground(QColor(255, 200, 200));
+        const int marked = paragraph.indexOf(QStringLiteral("towers"), 500);
+        for (TextStorageMirror *m : {&panes.ourMirror, &other}) {
+            QTextDocument *doc = m->document();
+            auto mark = [doc, markFormat] {
+                QTextBlock b = doc->findBlockByNumber(1);
+                const int at = b.text().indexOf(QStringLiteral("towers"), 500);
+                QTextLayout::FormatRange r{at, 6, markFormat};
+                if (at >= 0 && b.layout()->formats() != QList<QTextLayout::FormatRange>{r})
+                    b.layout()->setFormats({r});
+            };
+            mark();
+            QObject::connect(doc, &QTextDocument::contentsChange, doc, mark);
+        }
+        QVERIFY(marked > 0);
+        QApplication::processEvents();
+        QTextCursor c(panes.ours->document()->findBlockByNumber(1));
+        c.setPosition(c.position() + offset);
+        panes.ours->setTextCursor(c);
+        panes.ours->setFocus();
+        QApplication::processEvents();
+        QVERIFY(panes.ours->hasFocus());
+
+        QSignalSpy updates(other.document()->documentLayout(), &QAbstractTextDocumentLayout::update);
+        QTest::keyClicks(panes.ours, typed);
+        for (int i = 0; i < backspaces; ++i)
+            QTest::keyClick(panes.ours, Qt::Key_Backspace);
+        QApplication::processEvents();
+        QString expected = paragraph;
+        expected.insert(offset, typed.left(typed.size() - backspaces));
+        QCOMPARE(panes.storage.string().mid(10, expected.size()), expected);
+
+        const qreal lineHeight = other.document()->findBlockByNumber(1).layout()->lineAt(0).height();
+        const QRectF last = updates.isEmpty() ? QRectF() : updates.last().at(0).toRectF();
+        if (oneLine)
+            QVERIFY2(last.height() <= lineHeight + 1, qPrintable(QString::number(last.height())));
+
+        for (QTextEdit *pane : {panes.ours, panes.qt}) {
+            QTextDocument *doc = pane->document();
+            // Lines as a new layout of the same text at the same width makes them.
+            TextStorageMirror fresh(&panes.storage);
+            fresh.document()->setTextWidth(doc->textWidth());
+            const QTextBlock shown = doc->findBlockByNumber(1);
+            const QTextBlock made = fresh.document()->findBlockByNumber(1);
+            fresh.document()->documentLayout()->blockBoundingRect(made);
+            QCOMPARE(shown.layout()->lineCount(), made.layout()->lineCount());
+            for (int i = 0; i < made.layout()->lineCount(); ++i)
+                QCOMPARE(shown.layout()->lineAt(i).textStart(), made.layout()->lineAt(i).textStart());
+            // What was painted, key by key, against a painting of the whole pane.
+            QWidget *viewport = pane->viewport();
+            const QPoint at = viewport->mapTo(&panes.window, QPoint(0, 0));
+            const QImage painted = panes.window.screen()
+                                           ->grabWindow(panes.window.winId(), at.x(), at.y(), viewport->width(),
+                                                        viewport->height())
+                                           .toImage()
+                                           .convertToFormat(QImage::Format_RGB32);
+            const QImage afresh = viewport->grab().toImage().convertToFormat(QImage::Format_RGB32);
+            QCOMPARE(painted.size(), afresh.size());
+            QVERIFY2(painted == afresh, pane == panes.ours ? "the pane typed in" : "the other pane");
+        }
     }
 
     void browserFollowsLinks()
