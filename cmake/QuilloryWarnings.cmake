@@ -41,6 +41,11 @@ function(quillory_layer_library_properties target)
     set(output_name quillory-${output_name})
   endif()
   set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} INSTALL_RPATH "$ORIGIN")
+  if(NOT QUILLORY_SANITIZE AND NOT QUILLORY_BUILD_FUZZERS)
+    # Every symbol resolved when the library links, as a static link of the programs would
+    # demand: a layer that uses another without linking it fails here.
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
   set_property(GLOBAL APPEND PROPERTY QUILLORY_SHARED_LAYER_LIBRARIES ${target})
 endfunction()
 
