@@ -238,10 +238,11 @@ Result<QLRYprojectContents> readContents(KeyedUnarchiver &archive, const QString
 
 } // namespace
 
-Result<QLRYprojectContents> read(const QByteArray &data, const QString &type)
+Result<QLRYprojectContents> read(QByteArray data, const QString &type)
 {
     registerArchiveClasses();
     auto opened = KeyedUnarchiver::open(data);
+    data = QByteArray();
     if (!opened)
         return Error{errorDomain, NotAnArchive,
                      QStringLiteral("Not a Quillory project (%1).").arg(opened.error().description)};

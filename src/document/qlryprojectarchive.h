@@ -34,7 +34,9 @@ qlry::Result<QByteArray> writeTopLevel(const QVector<QPair<QString, qlry::Value>
 // Reads an archive of the document type ("quilloryproj", "quillory outline" or
 // "QLRYoutlineDoc"). Anything that is not a keyed archive of a project fails with a one-line
 // reason. A value that cannot be read inside one item or filter is logged and skipped.
-qlry::Result<QLRYprojectContents> read(const QByteArray &data, const QString &type);
+// The bytes are let go once parsed (when the caller moved them in), so that decoding reuses
+// their memory instead of touching fresh pages.
+qlry::Result<QLRYprojectContents> read(QByteArray data, const QString &type);
 
 // The text under "chapter" of a chapter file of an outline package.
 qlry::Result<qlry::AttributedString> readOutlineChapter(const QByteArray &data);

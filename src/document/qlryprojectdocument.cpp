@@ -1046,8 +1046,7 @@ Result<void> QLRYprojectDocument::readFileContents(const QString &path, const QS
                          QStringLiteral("Not a Quillory project (%1).").arg(data.errorString())};
         return Error{errorDomain, 3, QStringLiteral("“%1” could not be read: %2").arg(path, data.errorString())};
     }
-    Result<QLRYprojectContents> read = QLRYprojectArchive::read(*data, type);
-    data = QByteArray();
+    Result<QLRYprojectContents> read = QLRYprojectArchive::read(std::move(*data), type);
     if (!read)
         return read.error();
     takeContents(std::move(*read));

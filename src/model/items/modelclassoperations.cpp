@@ -52,6 +52,9 @@ QHash<const qlry::ClassInfo *, QLRYmodelClassOperations> buildTable()
     filter.toOneRelationshipKeys = &noKeys;
     filter.inverseForRelationshipKey = &noKey;
     table.insert(&QLRYfilter::staticClassInfo(), filter);
+    for (QLRYmodelClassOperations &ops : table)
+        ops.keys = {ops.mutableKeys(), ops.noPropertyChangeNotificationKeys(),
+                    ops.toManyRelationshipKeys() + ops.toOneRelationshipKeys()};
     return table;
 }
 
@@ -77,5 +80,5 @@ const QLRYmodelClassOperations *QLRYmodelClassOperations::forClassName(const QSt
 QStringList QLRYmodelClassOperations::mutableKeysOfObject(const qlry::Object &object)
 {
     const QLRYmodelClassOperations *ops = forClass(&object.classInfo());
-    return ops ? ops->mutableKeys() : QStringList();
+    return ops ? ops->keys.mutableKeys : QStringList();
 }

@@ -23,6 +23,16 @@ struct QLRYmodelClassOperations {
     QStringList (*toOneRelationshipKeys)() = nullptr;
     QString (*inverseForRelationshipKey)(const QString &key) = nullptr;
 
+    // The key lists above never change; reading a project asks for them with every item (and
+    // every assignment), so the table keeps them made once.
+    struct Keys
+    {
+        QStringList mutableKeys;
+        QStringList noPropertyChangeNotificationKeys;
+        QStringList relationshipKeys; // to-many, then to-one
+    };
+    Keys keys;
+
     // The operations of the class or of its nearest model superclass; nothing for a class
     // outside the model. The filter record answers its mutableKeys and empty lists otherwise.
     static const QLRYmodelClassOperations *forClass(const qlry::ClassInfo *info);

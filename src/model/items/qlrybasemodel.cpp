@@ -13,33 +13,10 @@
 #include "platform/notificationcenter.h"
 #include "platform/programmingerror.h"
 
-#include <QHash>
 
 using qlry::List;
 using qlry::ListRef;
 using qlry::Value;
-
-namespace {
-
-// A class's key lists never change, and every assignment (each key of each item read from a
-// file) asks for two of them.
-struct ClassKeys
-{
-    QStringList mutableKeys;
-    QStringList noPropertyChangeNotificationKeys;
-};
-
-const ClassKeys &keysOfClass(const QLRYmodelClassOperations &operations)
-{
-    thread_local QHash<const QLRYmodelClassOperations *, ClassKeys> cache;
-    auto it = cache.find(&operations);
-    if (it == cache.end())
-        it = cache.insert(&operations,
-                          ClassKeys{operations.mutableKeys(), operations.noPropertyChangeNotificationKeys()});
-    return *it;
-}
-
-} // namespace
 
 const qlry::ClassInfo &QLRYbaseModel::staticClassInfo()
 {
@@ -187,7 +164,12 @@ void QLRYbaseModel::announcedRemove(const QString &key, ListRef &list, int index
 
 void QLRYbaseModel::setValueForKey(const Value &value, const QString &key)
 {
-    const ClassKeys &keys = keysOfClass(classOperations());
+    if (m_reading) {
+        qlry::Object::setValueForKey(value, key);
+        m_unread.forget(key);
+        return;
+    }
+    const QLRYmodelClassOperations::Keys &keys = classOperations().keys;
     const Value old = valueForKey(key);
     if (value.isSomething() && old.isSomething() && !value.isEqualTo(old) && key != QLatin1String("lastModifiedDate")
         && keys.mutableKeys.contains(key))
@@ -234,7 +216,7 @@ void QLRYbaseModel::postPropertyChangedNotification()
 
 void QLRYbaseModel::encodeWithCoder(qlry::KeyedArchiver &coder)
 {
-    for (const QString &key : mutableKeysOfClass())
+    for (const QString &key : classOperations().keys.mutableKeys)
         coder.encodeObjectForKey(m_unread.isEmpty() ? encodedValueForKey(key)
                                                     : m_unread.valueToWrite(key, encodedValueForKey(key)),
                                  key);
@@ -244,11 +226,17 @@ void QLRYbaseModel::initWithCoder(qlry::KeyedUnarchiver &coder)
 {
     const QString modifiedKey = QStringLiteral("lastModifiedDate");
     Value storedModified;
-    const QStringList relationships = toManyRelationshipKeysOfClass() + toOneRelationshipKeysOfClass();
-    for (const QString &key : mutableKeysOfClass()) {
+    const QLRYmodelClassOperations::Keys &keys = classOperations().keys;
+    struct ReadingScope
+    {
+        bool &flag;
+        ~ReadingScope() { flag = false; }
+    } scope{m_reading};
+    m_reading = true;
+    for (const QString &key : keys.mutableKeys) {
         // Only relationships and the text hold model objects; anything else that does could
         // lead back to this item (a name that is a dictionary holding the item).
-        const bool mayHoldObjects = relationships.contains(key) || key == QLatin1String("text");
+        const bool mayHoldObjects = keys.relationshipKeys.contains(key) || key == QLatin1String("text");
         QLRYdecodeKey(*this, coder, key, mayHoldObjects, &m_unread);
         if (key == modifiedKey)
             storedModified = m_lastModifiedDate;

@@ -54,6 +54,8 @@ public:
     void removeObjectFromTagsAtIndex(int index);
 
     // The five-step edit: modification date, the setter's announcement, the notification.
+    // While the item reads its own keys from a file it is no one's edit yet: the setter runs
+    // (with its announcement and relationship upkeep), the date and the notification do not.
     void setValueForKey(const qlry::Value &value, const QString &key) override;
     // Sets a property from typed text; values that are not strings and unknown keys are
     // ignored.
@@ -97,10 +99,10 @@ public:
 
     // The same operations answered by the item's own class.
     const QLRYmodelClassOperations &classOperations() const;
-    QStringList mutableKeysOfClass() const { return classOperations().mutableKeys(); }
+    QStringList mutableKeysOfClass() const { return classOperations().keys.mutableKeys; }
     QStringList noPropertyChangeNotificationKeysOfClass() const
     {
-        return classOperations().noPropertyChangeNotificationKeys();
+        return classOperations().keys.noPropertyChangeNotificationKeys;
     }
     QStringList searchKeysOfClass() const { return classOperations().searchKeys(); }
     QStringList filteringKeysOfClass() const { return classOperations().filteringKeys(); }
@@ -136,4 +138,5 @@ private:
     qlry::Value m_lastModifiedDate;
     qlry::ListRef m_tags;
     QLRYunreadValues m_unread;
+    bool m_reading = false;
 };

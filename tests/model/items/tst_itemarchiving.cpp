@@ -1,3 +1,4 @@
+#include "model/items/modelconstants.h"
 #include "model/items/modelregistration.h"
 #include "model/items/qlryactor.h"
 #include "model/items/qlryannotation.h"
@@ -12,6 +13,7 @@
 #include "platform/archive/keyedarchiver.h"
 #include "platform/archive/keyedunarchiver.h"
 #include "platform/log.h"
+#include "platform/notificationcenter.h"
 
 #include <QTest>
 
@@ -284,6 +286,17 @@ void TestItemArchiving::modificationDateAndIdentifiers()
     }
     auto readTask = read.views[3]->objects()->at(0).as<QLRYtask>();
     QVERIFY(readTask->lastModifiedDate().isNothing());
+
+    // Once read, an item's edits follow the edit rules again: the date is stamped and the
+    // change is posted.
+    auto readScene = read.views[0]->objects()->at(0).as<QLRYbaseModel>();
+    int posted = 0;
+    const qlry::NotificationToken token = qlry::NotificationCenter::defaultCenter().addObserver(
+            QLRYobjectPropertyChangedNotification, readScene.get(), [&](const qlry::Notification &) { ++posted; });
+    readScene->setValueForKey(Value("other notes"), QStringLiteral("notes"));
+    QVERIFY(readScene->lastModifiedDate().toDate() > weekAgo);
+    readScene->setValueForKey(Value("Renamed"), QStringLiteral("name"));
+    QCOMPARE(posted, 1);
 }
 
 void TestItemArchiving::smartViewKeepsItsSource()
