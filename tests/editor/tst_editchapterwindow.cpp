@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -479,6 +480,27 @@ void TestEditChapterWindow::statusBarCountsTheSelection()
     QCOMPARE(button("charsButton"), QStringLiteral("3010 Characters (9)"));
     QCOMPARE(button("wordsButton"), QStringLiteral("3 Words (2)"));
     QCOMPARE(button("pagesButton"), QStringLiteral("Page 3 of 3 (1)"));
+    // Keys that change the counts but not their widths repaint the titles alone: the status
+    // bar is not laid out again.
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    QStatusBar *bar = e.editor->window()->findChild<QStatusBar *>(QStringLiteral("statusbar"));
+    QCoreApplication::processEvents(); // the titles without the selection's counts
+    bar->installEventFilter(&requests);
+    e.type(QStringLiteral("abc"));
+    QCOMPARE(button("charsButton"), QStringLiteral("3013 Characters"));
+    e.key(Qt::Key_Backspace);
+    QCOMPARE(button("charsButton"), QStringLiteral("3012 Characters"));
+    bar->removeEventFilter(&requests);
+    QCOMPARE(requests.count, 0);
 }
 
 void TestEditChapterWindow::toolbarConfigurationKeptPerIdentifier()
