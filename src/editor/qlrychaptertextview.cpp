@@ -1,5 +1,6 @@
 #include "editor/qlrychaptertextview.h"
 
+#include "platform/richtext/textdocumentlayout.h"
 #include "platform/richtext/textformatconversion.h"
 #include "platform/richtext/textstoragemirror.h"
 
@@ -9,6 +10,7 @@
 #include <QTextDocument>
 
 #include <cmath>
+#include <utility>
 
 QLRYchapterTextView::QLRYchapterTextView(QWidget *parent) : QLRYannotationTextView(parent)
 {
@@ -74,6 +76,41 @@ void QLRYchapterTextView::updatePageMargins()
 
 void QLRYchapterTextView::resizeEvent(QResizeEvent *event)
 {
+    // Text wrapped anew at another width keeps the writer's place: the caret stays where it was
+    // on screen if it was shown, else the first line shown stays at the top. Left alone, the
+    // scroll position stays in pixels and lands somewhere else in a taller or shorter text.
+    // (This hears the viewport's resizes as well as the pane's: what counts is the width the
+    // document is wrapped at.)
+    QTextDocument *doc = document();
+    const auto wrapping = [doc] { return std::pair(doc->pageSize().width(), doc->textWidth()); };
+    int anchor = -1;
+    int anchorTop = 0;
+    bool caretShown = false;
+    const auto wrappedAt = doc ? wrapping() : std::pair(0.0, 0.0);
+    if (doc && isVisible()) {
+        const QRect caret = cursorRect();
+        caretShown = viewport()->rect().intersects(caret);
+        if (caretShown) {
+            anchor = textCursor().position();
+            anchorTop = caret.top();
+        } else {
+            const QTextCursor first = cursorForPosition(QPoint(0, 0));
+            anchor = first.position();
+            anchorTop = cursorRect(first).top();
+        }
+    }
     updatePageMargins();
     QLRYannotationTextView::resizeEvent(event);
+    if (anchor >= 0 && document() == doc && wrapping() != wrappedAt) {
+        QTextCursor at(doc);
+        at.setPosition(std::min(anchor, doc->characterCount() - 1));
+        const int top = cursorRect(at).top();
+        // Finding it laid out the paragraphs around it: the scroll range must include them.
+        if (auto *layout = dynamic_cast<qlry::TextDocumentLayout *>(doc->documentLayout()))
+            layout->reportPendingSize();
+        QScrollBar *bar = verticalScrollBar();
+        bar->setValue(bar->value() + top - anchorTop);
+        if (caretShown)
+            ensureCursorVisible(); // a line at the bottom edge may have grown
+    }
 }

@@ -129,6 +129,8 @@ private slots:
     void initTestCase();
     void init();
     void aNewPaneShowsTheCaretOfALongChapter();
+    void splittingKeepsTheWritersPlace_data();
+    void splittingKeepsTheWritersPlace();
     void splitAndUnsplitAreIdempotent_data();
     void splitAndUnsplitAreIdempotent();
     void zoomInsets_data();
@@ -201,6 +203,61 @@ void TestEditChapterWindow::aNewPaneShowsTheCaretOfALongChapter()
         QCOMPARE(pane->textCursor().atEnd(), key == Qt::Key_End);
         QVERIFY2(pane->viewport()->rect().contains(pane->cursorRect()),
                  qPrintable(QStringLiteral("caret at %1 of %2").arg(pane->cursorRect().top()).arg(pane->viewport()->height())));
+    }
+}
+
+// A split narrows the pane the writer was in, and unsplitting widens it again: its text wraps
+// anew, and what the writer looked at stays in view (the caret, or the top line when the caret
+// was scrolled away).
+void TestEditChapterWindow::splittingKeepsTheWritersPlace_data()
+{
+    QTest::addColumn<bool>("caretShown");
+    QTest::newRow("typing at the end") << true;
+    QTest::newRow("reading with the scroll bar") << false;
+}
+
+void TestEditChapterWindow::splittingKeepsTheWritersPlace()
+{
+    QFETCH(bool, caretShown);
+    QString text;
+    for (int p = 0; p < 400; ++p)
+        text += QStringLiteral("Paragraph %1 begins here, and it goes on for a while. ").arg(p).repeated(1 + p % 6)
+                + QLatin1Char('\n');
+    Editor e(text);
+    QLRYchapterTextView *pane = e.editor->mainTextView();
+    QCOMPARE(e.focused(), pane);
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    if (!caretShown) {
+        // The writer drags the bar back to a third of the chapter, away from the caret.
+        QScrollBar *bar = pane->verticalScrollBar();
+        bar->setSliderPosition(bar->maximum() / 3);
+        QCoreApplication::processEvents();
+    }
+    pane->viewport()->repaint();
+    const int firstShown = pane->cursorForPosition(QPoint(0, 0)).position();
+    QTextCursor line(pane->document());
+    line.setPosition(firstShown);
+    const int firstTop = pane->cursorRect(line).top();
+    const auto where = [&] {
+        return QStringLiteral("caret %1+%5 of %2, first shown %3, was %4")
+            .arg(pane->cursorRect().top())
+            .arg(pane->viewport()->height())
+            .arg(pane->cursorForPosition(QPoint(0, 0)).position())
+            .arg(firstShown)
+            .arg(pane->cursorRect().height());
+    };
+    for (const char *item : {"splitSideBySideItem", "unsplitItem"}) {
+        QTest::keySequence(e.focused(), e.menuItem(QString::fromLatin1(item))->shortcut());
+        QCoreApplication::processEvents();
+        pane->viewport()->repaint();
+        QCoreApplication::processEvents();
+        if (caretShown) {
+            QVERIFY2(pane->viewport()->rect().contains(pane->cursorRect()), qPrintable(where()));
+        } else {
+            // The line that was at the top is still there.
+            const QRect top = pane->cursorRect(line);
+            QVERIFY2(std::abs(top.top() - firstTop) < top.height(), qPrintable(where()));
+        }
     }
 }
 

@@ -692,6 +692,12 @@ void TextDocumentLayout::scheduleSizeReport() const
     QTimer::singleShot(0, const_cast<TextDocumentLayout *>(this), &TextDocumentLayout::reportSize);
 }
 
+void TextDocumentLayout::reportPendingSize()
+{
+    if (m_sizeReportPending)
+        reportSize();
+}
+
 void TextDocumentLayout::reportSize()
 {
     m_sizeReportPending = false;

@@ -90,6 +90,9 @@ public:
     // the screens, which no view is taller than. A view scrolled to show it then draws only
     // measured paragraphs above it, so nothing it draws moves it from where the scroll put it.
     static qreal surroundingSpan();
+    // Reports at once a document size that queries changed (otherwise reported on the next
+    // turn of the event loop), for a view that scrolls by what it just asked.
+    void reportPendingSize();
 
     // Pages of a paginated document (see above): page i spans pageRect(i) in document
     // coordinates; a page starts at the first character of its first line. Both empty when
