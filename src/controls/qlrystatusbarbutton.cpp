@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QStyleOptionButton>
 
+#include <algorithm>
+
 QLRYstatusbarButton::QLRYstatusbarButton(QWidget *parent) : QPushButton(parent)
 {
     setDefaultValues();
@@ -35,6 +37,21 @@ QSize QLRYstatusbarButton::sizeHint() const
     const QFontMetrics metrics(font());
     const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 4;
     return QSize(metrics.horizontalAdvance(text()) + iconWidth + 16, qMax(22, metrics.height() + 8));
+}
+
+void QLRYstatusbarButton::setChangingTitle(const QString &title)
+{
+    if (title == text())
+        return;
+    // A fixed size keeps setText from asking the status bar for a new layout.
+    const QFontMetrics metrics(font());
+    const int step = std::max(1, 2 * metrics.horizontalAdvance(u'0'));
+    const int iconWidth = icon().isNull() ? 0 : iconSize().width() + 4;
+    const int natural = metrics.horizontalAdvance(title) + iconWidth + 16;
+    const QSize size((natural + step - 1) / step * step, qMax(22, metrics.height() + 8));
+    if (minimumSize() != size || maximumSize() != size)
+        setFixedSize(size);
+    setText(title);
 }
 
 void QLRYstatusbarButton::paintEvent(QPaintEvent *)

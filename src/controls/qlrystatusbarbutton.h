@@ -18,6 +18,11 @@ public:
 
     QSize sizeHint() const override;
 
+    // A title that changes often (a count as the writer types): the button's width follows
+    // it in steps of two digits, so a new title mostly repaints the button alone, without
+    // laying the status bar out again.
+    void setChangingTitle(const QString &title);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

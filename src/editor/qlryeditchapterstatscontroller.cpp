@@ -27,10 +27,9 @@ void QLRYeditChapterStatsController::updateStatusBar(const QTextEdit *view)
         location = std::min(cursor.selectionStart(), length);
         selected = std::clamp(cursor.selectionEnd(), location, length) - location;
     }
-    // Only what changed: a new title lays the status bar out again.
     auto show = [](QLRYstatusbarButton *button, const QString &title) {
-        if (button && button->text() != title)
-            button->setText(title);
+        if (button)
+            button->setChangingTitle(title);
     };
     show(m_chars, QLRYtextStatusTitles::charactersTitle(length, selected));
     show(m_words, QLRYtextStatusTitles::wordsTitle(m_text.get(), location, selected));

@@ -30,6 +30,7 @@
 #include <QMenu>
 #include <QScrollBar>
 #include <QSplitter>
+#include <QStatusBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTextDocument>
@@ -139,6 +140,7 @@ private slots:
     void storedSelectionRestoredOnlyWhenItFits_data();
     void storedSelectionRestoredOnlyWhenItFits();
     void otherViewsShowEachKeystrokeAtOnce();
+    void theOtherPaneRepaintsNothingItDoesNotShow();
     void savingKeepsTheUndoOfTyping();
     void statusBarCountsTheSelection();
     void toolbarConfigurationKeptPerIdentifier();
@@ -432,6 +434,75 @@ void TestEditChapterWindow::otherViewsShowEachKeystrokeAtOnce()
     preview.detach();
 }
 
+namespace {
+
+// The regions a widget is asked to paint.
+struct PaintRecorder : QObject
+{
+    QList<QRegion> regions;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            regions.append(static_cast<QPaintEvent *>(event)->region());
+        return false;
+    }
+};
+
+} // namespace
+
+// Keys typed at the top of a chapter while the other pane shows its end: that pane repaints
+// nothing (the paragraph typed in is not there, and it keeps its height), while a key in a
+// paragraph it shows repaints the lines of that paragraph.
+void TestEditChapterWindow::theOtherPaneRepaintsNothingItDoesNotShow()
+{
+    QString text;
+    for (int p = 0; p < 200; ++p) {
+        for (int w = 0; w < 120; ++w)
+            text += QStringLiteral("word ");
+        text += QStringLiteral("end.\n");
+    }
+    Editor e(text);
+    e.editor->split(true);
+    QLRYchapterTextView *typed = e.editor->auxTextView();
+    QLRYchapterTextView *other = e.editor->mainTextView();
+    QCOMPARE(e.focused(), typed);
+    // The other pane's caret where the writer left it, far down; its selection goes along.
+    QTextCursor far(other->document());
+    far.setPosition(other->document()->characterCount() - 200);
+    far.setPosition(other->document()->characterCount() - 100, QTextCursor::KeepAnchor);
+    other->setTextCursor(far);
+    other->ensureCursorVisible();
+    e.key(Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < 10; ++i)
+        QCoreApplication::processEvents();
+    const int shownFrom = other->cursorForPosition(QPoint(0, 0)).position();
+    QVERIFY(shownFrom > 10000);
+    PaintRecorder recorder;
+    other->viewport()->installEventFilter(&recorder);
+    // A letter and Backspace, as the writer corrects; the paragraph keeps its lines.
+    for (int i = 0; i < 3; ++i) {
+        e.type(QStringLiteral("x"));
+        QCOMPARE(e.text().left(5), QStringLiteral("xword"));
+        e.key(Qt::Key_Backspace);
+    }
+    const QList<QRegion> painted = std::exchange(recorder.regions, {});
+    QCOMPARE(other->cursorForPosition(QPoint(0, 0)).position(), shownFrom);
+    QCOMPARE(other->textCursor().selectedText().size(), 100);
+    // A key where it shows the text: the lines it shows are repainted, no more.
+    QTextCursor there(typed->document());
+    there.setPosition(shownFrom + 300);
+    typed->setTextCursor(there);
+    QCoreApplication::processEvents();
+    recorder.regions.clear();
+    e.type(QStringLiteral("x"));
+    QCOMPARE(other->document()->characterAt(shownFrom + 300), QChar(u'x'));
+    QVERIFY(!recorder.regions.isEmpty());
+    for (const QRegion &region : std::as_const(recorder.regions))
+        QVERIFY(region.boundingRect().height() < other->viewport()->height() / 2);
+    other->viewport()->removeEventFilter(&recorder);
+    QCOMPARE(painted, QList<QRegion>{});
+}
+
 void TestEditChapterWindow::savingKeepsTheUndoOfTyping()
 {
     Editor e(QStringLiteral("Begin. "));
@@ -466,6 +537,27 @@ void TestEditChapterWindow::statusBarCountsTheSelection()
     QCOMPARE(button("charsButton"), QStringLiteral("3010 Characters (9)"));
     QCOMPARE(button("wordsButton"), QStringLiteral("3 Words (2)"));
     QCOMPARE(button("pagesButton"), QStringLiteral("Page 3 of 3 (1)"));
+    // Keys that change the counts but not their widths repaint the titles alone: the status
+    // bar is not laid out again.
+    e.key(Qt::Key_End, Qt::ControlModifier);
+    struct LayoutRequests : QObject
+    {
+        int count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            count += event->type() == QEvent::LayoutRequest ? 1 : 0;
+            return false;
+        }
+    } requests;
+    QStatusBar *bar = e.editor->window()->findChild<QStatusBar *>(QStringLiteral("statusbar"));
+    QCoreApplication::processEvents(); // the titles without the selection's counts
+    bar->installEventFilter(&requests);
+    e.type(QStringLiteral("abc"));
+    QCOMPARE(button("charsButton"), QStringLiteral("3013 Characters"));
+    e.key(Qt::Key_Backspace);
+    QCOMPARE(button("charsButton"), QStringLiteral("3012 Characters"));
+    bar->removeEventFilter(&requests);
+    QCOMPARE(requests.count, 0);
 }
 
 void TestEditChapterWindow::toolbarConfigurationKeptPerIdentifier()

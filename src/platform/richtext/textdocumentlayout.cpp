@@ -499,7 +499,9 @@ void TextDocumentLayout::documentChanged(int from, int charsRemoved, int charsAd
     }
     const qreal newHeight = m_tree.top(j + 1) - oldTop;
     qreal y = m_geometry.top + oldTop;
-    qreal bottom = measured && newHeight == oldHeight ? y + newHeight : Unbounded;
+    // Nothing below moves when the paragraphs kept their height, measured or estimated (a
+    // paragraph another view shows, typed in from a view far from it): only they repaint.
+    qreal bottom = newHeight == oldHeight ? y + newHeight : Unbounded;
     if (!before.lines.empty()) {
         const QRectF changed = changedLines(before, first, m_geometry.top + oldTop + m_tree.at(i).gap,
                                             newHeight - m_tree.at(i).gap);

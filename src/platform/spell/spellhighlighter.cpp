@@ -22,24 +22,48 @@ constexpr int FlushCharacters = 16000;
 // Paragraphs this close to what a view shows get their marks as the slices reach them.
 constexpr int ViewMargin = 20000;
 
-bool isMarked(const QTextBlock &block)
+bool hasState(const QTextBlock &block, int bit)
 {
     const int state = block.userState();
-    return state >= 0 && (state & SpellHighlighter::MarkedState);
+    return state >= 0 && (state & bit);
+}
+
+bool isMarked(const QTextBlock &block)
+{
+    return hasState(block, SpellHighlighter::MarkedState);
+}
+
+void setState(QTextBlock block, int bit, bool on)
+{
+    const int state = block.userState();
+    if (on) {
+        if (state < 0)
+            block.setUserState(bit);
+        else if (!(state & bit))
+            block.setUserState(state | bit);
+    } else if (state >= 0 && (state & bit)) {
+        const int rest = state & ~bit;
+        block.setUserState(rest == 0 ? -1 : rest);
+    }
 }
 
 void setMarked(QTextBlock block, bool marked)
 {
-    const int state = block.userState();
-    if (marked) {
-        if (state < 0)
-            block.setUserState(SpellHighlighter::MarkedState);
-        else if (!(state & SpellHighlighter::MarkedState))
-            block.setUserState(state | SpellHighlighter::MarkedState);
-    } else if (state >= 0 && (state & SpellHighlighter::MarkedState)) {
-        const int rest = state & ~SpellHighlighter::MarkedState;
-        block.setUserState(rest == 0 ? -1 : rest);
-    }
+    setState(block, SpellHighlighter::MarkedState, marked);
+}
+
+// The stretch without white space around [from, to) of a paragraph's text: words never
+// cross white space, so the words outside it are those they were before an edit inside it.
+std::pair<int, int> chunkAround(const QString &text, int from, int to)
+{
+    const int n = int(text.size());
+    from = std::clamp(from, 0, n);
+    to = std::clamp(to, from, n);
+    while (from > 0 && !text[from - 1].isSpace())
+        --from;
+    while (to < n && !text[to].isSpace())
+        ++to;
+    return {from, to};
 }
 
 } // namespace
@@ -73,6 +97,7 @@ SpellHighlighter::SpellHighlighter(QTextDocument *document, QObject *parent)
         m_sweepFrom.setKeepPositionOnInsert(true);
         m_sweepTo = QTextCursor(m_document);
         m_typingAt = QTextCursor(m_document);
+        m_blockCount = m_document->blockCount();
         recheckAll();
     }
 }
@@ -223,36 +248,119 @@ bool SpellHighlighter::isNearView(const QTextBlock &block) const
                 && block.position() <= m_visibleTo + ViewMargin);
 }
 
-void SpellHighlighter::checkBlock(const QTextBlock &block, bool apply)
+void SpellHighlighter::checkBlock(const QTextBlock &block, bool apply, const BlockEdit *edit)
 {
     if (!block.isValid())
         return;
-    QList<TextRange> marks;
-    if (m_enabled && !m_language.isEmpty()) {
-        const QString text = block.text();
-        const int base = block.position();
-        spell::forEachWord(text, [&](int start, int length) {
+    const QString text = block.text();
+    const int base = block.position();
+    const bool checking = m_enabled && !m_language.isEmpty();
+    auto check = [&](int from, int to, QList<TextRange> &marks) {
+        if (!checking)
+            return;
+        spell::forEachWord(QStringView(text).mid(from, to - from), [&](int start, int length) {
+            start += from;
             if (!isAccepted(QStringView(text).mid(start, length)) && !isExempt(base + start, length))
                 marks.append(TextRange{start, length});
         });
-    }
-    // Far from the view the answers are only made ready (cached): new layouts for paragraphs
-    // nobody sees would cost more than the checking. They get their marks when shown.
-    if (!apply)
+    };
+    // An edit inside the paragraph, whose marks are those of the text before it: only the
+    // words around the edit (and around the word left by the caret) are checked again, the
+    // other marks move with their words.
+    if (edit && apply && checking && !hasState(block, StaleState)) {
+        const auto [from, to] = chunkAround(text, edit->start, edit->start + edit->added);
+        std::pair<int, int> around{from, to};
+        std::pair<int, int> also = edit->alsoAt >= 0 ? chunkAround(text, edit->alsoAt, edit->alsoAt) : around;
+        if (also.first <= to && from <= also.second)
+            around = also = {std::min(from, also.first), std::max(to, also.second)};
+        const auto [first, second] = std::minmax(around, also);
+        if (!isMarked(block)) {
+            QList<TextRange> marks;
+            check(first.first, first.second, marks);
+            if (second != first)
+                check(second.first, second.second, marks);
+            if (marks.isEmpty())
+                return;
+        }
+        checkChangedBlock(block, *edit, {first, second}, check);
         return;
+    }
+    QList<TextRange> marks;
+    check(0, int(text.size()), marks);
+    // Far from the view the answers are only made ready (cached): new layouts for paragraphs
+    // nobody sees would cost more than the checking. They get their marks when shown; until
+    // then the marks they hold are not those of their text.
+    if (!apply) {
+        setState(block, StaleState, true);
+        return;
+    }
+    setState(block, StaleState, false);
     const bool marked = isMarked(block);
     if (!marked && marks.isEmpty())
         return;
     QTextLayout *layout = block.layout();
-    QList<QTextLayout::FormatRange> formats = layout->formats();
     QList<TextRange> current;
     QList<QTextLayout::FormatRange> kept;
-    for (const QTextLayout::FormatRange &range : std::as_const(formats)) {
+    splitFormats(layout->formats(), current, kept);
+    applyMarks(block, current, marks, kept);
+}
+
+void SpellHighlighter::splitFormats(const QList<QTextLayout::FormatRange> &formats, QList<TextRange> &marks,
+                                    QList<QTextLayout::FormatRange> &others)
+{
+    for (const QTextLayout::FormatRange &range : formats) {
         if (range.format.hasProperty(MarkProperty))
-            current.append(TextRange{range.start, range.length});
+            marks.append(TextRange{range.start, range.length});
         else
-            kept.append(range);
+            others.append(range);
     }
+}
+
+template<typename Check>
+void SpellHighlighter::checkChangedBlock(const QTextBlock &block, const BlockEdit &edit,
+                                         const std::array<std::pair<int, int>, 2> &spans, Check check)
+{
+    QTextLayout *layout = block.layout();
+    QList<TextRange> current;
+    QList<QTextLayout::FormatRange> kept;
+    splitFormats(layout->formats(), current, kept);
+    const int delta = edit.added - edit.removed;
+    auto inSpans = [&](const TextRange &r) {
+        for (const auto &[from, to] : spans)
+            if (r.location < to && from < r.end())
+                return true;
+        return false;
+    };
+    QList<TextRange> marks;
+    marks.reserve(current.size() + 2);
+    size_t span = 0;
+    for (const TextRange &old : std::as_const(current)) {
+        TextRange r = old;
+        if (r.end() <= edit.start) {
+        } else if (r.location >= edit.start + edit.removed) {
+            r.location += delta;
+        } else {
+            continue; // the edit went through it: it is in the first span, checked anew
+        }
+        // The spans' words come in text order among the others.
+        while (span < spans.size() && spans[span].second <= r.location) {
+            if (span == 0 || spans[span] != spans[span - 1])
+                check(spans[span].first, spans[span].second, marks);
+            ++span;
+        }
+        if (!inSpans(r))
+            marks.append(r);
+    }
+    for (; span < spans.size(); ++span)
+        if (span == 0 || spans[span] != spans[span - 1])
+            check(spans[span].first, spans[span].second, marks);
+    applyMarks(block, current, marks, kept);
+}
+
+void SpellHighlighter::applyMarks(const QTextBlock &block, const QList<TextRange> &current,
+                                  const QList<TextRange> &marks, QList<QTextLayout::FormatRange> &kept)
+{
+    QTextLayout *layout = block.layout();
     setMarked(block, !marks.isEmpty());
     if (current == marks)
         return;
@@ -326,7 +434,10 @@ void SpellHighlighter::clearAll()
 
 void SpellHighlighter::contentsChanged(int position, int removed, int added)
 {
-    if (!m_enabled || !m_document)
+    if (!m_document)
+        return;
+    const int blockCountBefore = std::exchange(m_blockCount, m_document->blockCount());
+    if (!m_enabled)
         return;
     // The word being typed (or corrected with backspace) is not flagged until it is left.
     const bool keystroke = removed <= 2 && added <= 2 && removed + added > 0;
@@ -351,10 +462,23 @@ void SpellHighlighter::contentsChanged(int position, int removed, int added)
         schedule(position, position + added);
     } else {
         m_inEditedBlocks = true;
-        for (QTextBlock b = first; b.isValid(); b = b.next()) {
-            checkBlock(b);
-            if (b == last)
-                break;
+        // Inside one paragraph, which stays one (no line break typed or taken away) and is
+        // not waiting for the slices: its marks are those of the text before the edit.
+        const bool inside = first.isValid() && first == last && blocks == 1 && m_blockCount == blockCountBefore
+                && position + added < first.position() + first.length()
+                && !(m_sweeping && first.position() + first.length() > m_sweepFrom.position()
+                     && first.position() <= m_sweepTo.position());
+        if (inside) {
+            BlockEdit edit{position - first.position(), removed, added, -1};
+            if (previousTyping >= first.position() && previousTyping < first.position() + first.length())
+                edit.alsoAt = previousTyping - first.position();
+            checkBlock(first, true, &edit);
+        } else {
+            for (QTextBlock b = first; b.isValid(); b = b.next()) {
+                checkBlock(b);
+                if (b == last)
+                    break;
+            }
         }
         m_inEditedBlocks = false;
     }

@@ -9,8 +9,10 @@
 #include <QString>
 #include <QTextCharFormat>
 #include <QTextCursor>
+#include <QTextLayout>
 #include <QTimer>
 
+#include <array>
 #include <utility>
 #include <vector>
 
@@ -32,13 +34,16 @@ namespace qlry {
 // theirs when they are shown. Formats of the layouts that are not its own are kept.
 //
 // The highlighter remembers a paragraph holds marks in a bit of the block's user state
-// (MarkedState); other users of the user state must keep that bit.
+// (MarkedState, StaleState); other users of the user state must keep those bits.
 class SpellHighlighter : public QObject
 {
     Q_OBJECT
 public:
     static constexpr int MarkProperty = QTextFormat::UserProperty + 0x5200;
     static constexpr int MarkedState = 0x40000000;
+    // The marks the paragraph holds may be those of an older text (it was checked far from
+    // the view): its next check is a whole one.
+    static constexpr int StaleState = 0x20000000;
 
     explicit SpellHighlighter(QTextDocument *document, QObject *parent = nullptr);
     // Takes its underlines away.
@@ -87,7 +92,23 @@ private:
     void recheckAll();
     void schedule(int from, int to);
     void scheduleSlice();
-    void checkBlock(const QTextBlock &block, bool apply = true);
+    // An edit inside one paragraph, relative to it: where, what it took away and added, and
+    // where a word left by the caret now is (or -1).
+    struct BlockEdit
+    {
+        int start = 0;
+        int removed = 0;
+        int added = 0;
+        int alsoAt = -1;
+    };
+    void checkBlock(const QTextBlock &block, bool apply = true, const BlockEdit *edit = nullptr);
+    template<typename Check>
+    void checkChangedBlock(const QTextBlock &block, const BlockEdit &edit,
+                           const std::array<std::pair<int, int>, 2> &spans, Check check);
+    static void splitFormats(const QList<QTextLayout::FormatRange> &formats, QList<TextRange> &marks,
+                             QList<QTextLayout::FormatRange> &others);
+    void applyMarks(const QTextBlock &block, const QList<TextRange> &current, const QList<TextRange> &marks,
+                    QList<QTextLayout::FormatRange> &kept);
     bool isNearView(const QTextBlock &block) const;
     void clearAll();
     void addDirty(const QTextBlock &block);
@@ -115,6 +136,7 @@ private:
     int m_visibleTo = 0;
     bool m_visibleKnown = false; // no view told what it shows: every paragraph counts as shown
 
+    int m_blockCount = 0;
     bool m_typing = false;
     QTextCursor m_typingAt;
 

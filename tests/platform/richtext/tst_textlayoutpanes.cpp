@@ -264,8 +264,15 @@ private slots:
         QApplication::processEvents();
         const QImage a = panes.qt->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         const QImage b = panes.ours->viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
-        sideBySide(a, b).save(QDir::current().filePath(QStringLiteral("textlayout-panes-qt-and-ours.png")));
-        QVERIFY2(differingShare(a, b) < 0.002, qPrintable(QString::number(differingShare(a, b))));
+        const double share = differingShare(a, b);
+        // Kept to look at only when they differ, beside the other test output, never in the
+        // directory the tests were started from.
+        if (share >= 0.002) {
+            const QString path = QDir::temp().filePath(QStringLiteral("textlayout-panes-qt-and-ours.png"));
+            sideBySide(a, b).save(path);
+            qWarning("Both panes side by side: %s", qPrintable(path));
+        }
+        QVERIFY2(share < 0.002, qPrintable(QString::number(share)));
     }
 
     // A key repaints only the lines it changed: what each pane shows after it (as painted,

@@ -249,6 +249,94 @@ private slots:
         QCOMPARE(misspelt(h), (QStringList{"Wrng", "mispel"}));
     }
 
+    // An edit rechecks the words around it and moves the other marks of its paragraph: the
+    // marks after it equal those of a whole check of the same text (with the word being
+    // typed still waiting).
+    void anEditLeavesTheMarksOfAWholeCheck_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("selected"); // characters after "at" the edit replaces
+        QTest::addColumn<int>("backspaces");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("paste"); // one insertion, not key by key
+        QTest::addColumn<QStringList>("expected");
+
+        const QString line = QStringLiteral("Ths is wrng and rihgt here, teh end.");
+        const QStringList all{"Ths", "wrng", "rihgt", "teh"};
+        QTest::newRow("inside a misspelt word") << line << 9 << 0 << 0 << "o" << false
+                                                << QStringList{"Ths", "rihgt", "teh"};
+        QTest::newRow("before a misspelt word") << line << 7 << 0 << 0 << "x" << false
+                                                << QStringList{"Ths", "rihgt", "teh"};
+        QTest::newRow("after a misspelt word, then a space")
+                << line << 11 << 0 << 0 << "s " << false << QStringList{"Ths", "wrngs", "rihgt", "teh"};
+        QTest::newRow("a word corrected") << line << 11 << 0 << 3 << "rong" << false
+                                          << QStringList{"Ths", "rihgt", "teh"};
+        QTest::newRow("a space splits a word") << QStringLiteral("Ths is goodday, teh end.") << 11 << 0 << 0 << " "
+                                               << false << QStringList{"Ths", "teh"};
+        QTest::newRow("a space splits into misspelt words")
+                << QStringLiteral("Ths is wrngrihgt, teh end.") << 11 << 0 << 0 << " " << false
+                << QStringList{"Ths", "wrng", "rihgt", "teh"};
+        QTest::newRow("backspace joins words") << QStringLiteral("Ths is good day, teh end.") << 12 << 0 << 1 << ""
+                                               << false << QStringList{"Ths", "teh"};
+        QTest::newRow("backspace joins, a space splits again")
+                << QStringLiteral("Ths is wr ng and, teh end.") << 10 << 0 << 1 << " x" << false
+                << QStringList{"Ths", "wr", "teh"}; // "xng" waits
+        QTest::newRow("backspace at a misspelt word's end") << line << 11 << 0 << 1 << "" << false
+                                                           << QStringList{"Ths", "rihgt", "teh"};
+        QTest::newRow("a paste of several words") << line << 16 << 0 << 0 << "fine wrds and speling " << true
+                                                  << QStringList{"Ths", "wrng", "wrds", "speling", "rihgt", "teh"};
+        QTest::newRow("a paste inside a word") << line << 18 << 0 << 0 << "x wrds y" << true
+                                               << QStringList{"Ths", "wrng", "rix", "wrds", "yhgt", "teh"};
+        QTest::newRow("a paste over words") << line << 7 << 14 << 0 << "hre fine" << true
+                                            << QStringList{"Ths", "hre", "teh"};
+        QTest::newRow("an address typed into") << line << 16 << 0 << 0 << "a@" << false
+                                               << QStringList{"Ths", "wrng", "teh"};
+        QTest::newRow("a typed word left in the paragraph")
+                << line << 36 << 0 << 0 << " helo" << false << all; // "helo" waits
+        QTest::newRow("in the second paragraph") << line + QStringLiteral("\nTwo wrds fine, teh.") << 45 << 0 << 0
+                                                 << "x " << false << (all + QStringList{"wrdsx", "teh"});
+        QTest::newRow("a paragraph split") << line << 16 << 0 << 0 << "\n" << false << all;
+        QTest::newRow("paragraphs joined") << line + QStringLiteral("\nrihgt") << 37 << 0 << 1 << "" << false
+                                           << all; // the second "rihgt" waits
+    }
+
+    void anEditLeavesTheMarksOfAWholeCheck()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, at);
+        QFETCH(int, selected);
+        QFETCH(int, backspaces);
+        QFETCH(QString, typed);
+        QFETCH(bool, paste);
+        QFETCH(QStringList, expected);
+        QTextDocument document;
+        document.setPlainText(text);
+        SpellHighlighter h(&document);
+        h.setLanguage(English);
+        h.finishChecking();
+        QTextCursor c(&document);
+        c.setPosition(at);
+        c.setPosition(at + selected, QTextCursor::KeepAnchor);
+        if (selected > 0 && typed.isEmpty())
+            c.removeSelectedText();
+        for (int i = 0; i < backspaces; ++i)
+            c.deletePreviousChar();
+        if (paste) {
+            c.insertText(typed);
+        } else {
+            for (const QChar ch : typed)
+                c.insertText(QString(ch));
+        }
+        QVERIFY(!h.isChecking());
+        const QList<TextRange> marks = h.misspeltWords();
+        QCOMPARE(misspelt(h), expected);
+        // A whole check of every paragraph, the word being typed still waiting.
+        h.setKnownWords({QStringLiteral("zzyzx")});
+        h.finishChecking();
+        QCOMPARE(h.misspeltWords(), marks);
+    }
+
     void largeTextsAreCheckedInSlicesVisibleFirst()
     {
         QString text;
