@@ -47,3 +47,16 @@ if(TARGET QuilloryImporter)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillory
     RUNTIME DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillory)
 endif()
+
+# Shared layer libraries (QUILLORY_SHARED_LAYERS) go beside the plug-in, in <libdir>/quillory,
+# a folder of the application's own; the programs find them there through their run path.
+get_property(quillory_shared_layers GLOBAL PROPERTY QUILLORY_SHARED_LAYER_LIBRARIES)
+if(quillory_shared_layers)
+  install(TARGETS ${quillory_shared_layers} LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/quillory)
+  file(RELATIVE_PATH quillory_private_libdir ${CMAKE_INSTALL_FULL_BINDIR} ${CMAKE_INSTALL_FULL_LIBDIR}/quillory)
+  foreach(program quillory quillory-cli)
+    if(TARGET ${program})
+      set_target_properties(${program} PROPERTIES INSTALL_RPATH "$ORIGIN/${quillory_private_libdir}")
+    endif()
+  endforeach()
+endif()

@@ -18,10 +18,48 @@ function(quillory_target_warnings target)
   quillory_target_precompiled_headers(${target})
 endfunction()
 
-# One library per layer folder. Usage: quillory_add_library(name SOURCES... DEPENDS...)
+# The type of the layer libraries: shared under QUILLORY_SHARED_LAYERS (the default preset),
+# static otherwise.
+function(quillory_layer_library_type out)
+  if(QUILLORY_SHARED_LAYERS)
+    set(${out} SHARED PARENT_SCOPE)
+  else()
+    set(${out} STATIC PARENT_SCOPE)
+  endif()
+endfunction()
+
+# A layer library made shared under QUILLORY_SHARED_LAYERS: its file is named
+# libquillory-<name>.so, it finds the others beside it once installed, and
+# cmake/QuilloryInstall.cmake installs it to <libdir>/quillory.
+function(quillory_layer_library_properties target)
+  get_target_property(type ${target} TYPE)
+  if(NOT type STREQUAL "SHARED_LIBRARY")
+    return()
+  endif()
+  string(REPLACE "_" "-" output_name ${target})
+  if(NOT output_name MATCHES "^quillory-")
+    set(output_name quillory-${output_name})
+  endif()
+  set_target_properties(${target} PROPERTIES OUTPUT_NAME ${output_name} INSTALL_RPATH "$ORIGIN")
+  if(NOT QUILLORY_SANITIZE AND NOT QUILLORY_BUILD_FUZZERS)
+    # Every symbol resolved when the library links, as a static link of the programs would
+    # demand: a layer that uses another without linking it fails here.
+    target_link_options(${target} PRIVATE -Wl,-z,defs)
+  endif()
+  set_property(GLOBAL APPEND PROPERTY QUILLORY_SHARED_LAYER_LIBRARIES ${target})
+endfunction()
+
+# One library per layer folder. Usage: quillory_add_library(name [STATIC] SOURCES... DEPENDS...);
+# STATIC keeps it static even under QUILLORY_SHARED_LAYERS.
 function(quillory_add_library name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;PUBLIC_DEPENDS;PRIVATE_DEPENDS" ${ARGN})
-  add_library(${name} STATIC ${ARG_SOURCES})
+  cmake_parse_arguments(ARG "STATIC" "" "SOURCES;PUBLIC_DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  if(ARG_STATIC)
+    set(type STATIC)
+  else()
+    quillory_layer_library_type(type)
+  endif()
+  add_library(${name} ${type} ${ARG_SOURCES})
+  quillory_layer_library_properties(${name})
   target_include_directories(${name} PUBLIC ${CMAKE_CURRENT_SOURCE_DIR}/..)
   target_link_libraries(${name} PUBLIC ${ARG_PUBLIC_DEPENDS} PRIVATE ${ARG_PRIVATE_DEPENDS})
   quillory_target_warnings(${name})
