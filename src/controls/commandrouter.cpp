@@ -1,6 +1,7 @@
 #include "controls/commandrouter.h"
 
 #include "controls/commandnames.h"
+#include "controls/undokeystowindow.h"
 
 #include "platform/log.h"
 #include "platform/programmingerror.h"
@@ -72,7 +73,10 @@ public:
                 state.enabled = selected && writable;
             else if (id == Commands::SelectAll)
                 state.enabled = !line->text().isEmpty();
-            // Undo in a field that has nothing to undo goes on to the document.
+            // Undo in a field that has nothing to undo goes on to the document, and so does
+            // Undo in a field whose typing is the document's steps.
+            else if ((id == Commands::Undo || id == Commands::Redo) && UndoKeysToWindow::isInstalledOn(line))
+                return false;
             else if (id == Commands::Undo && line->isUndoAvailable())
                 state.title = QCoreApplication::translate("Quillory", "Undo Typing");
             else if (id == Commands::Redo && line->isRedoAvailable())
@@ -130,6 +134,8 @@ public:
                 line->del();
             else if (id == Commands::SelectAll)
                 line->selectAll();
+            else if ((id == Commands::Undo || id == Commands::Redo) && UndoKeysToWindow::isInstalledOn(line))
+                return false;
             else if (id == Commands::Undo)
                 line->undo();
             else if (id == Commands::Redo)

@@ -152,8 +152,13 @@ QString QLRYtypingRules::willStoreTyping(TextStorage &storage, TextRange replace
 void QLRYtypingRules::didStoreTyping(TextStorage &storage, TextRange replaced, const QString &stored)
 {
     m_storing = false;
-    if (!extendRun(replaced, stored))
+    if (extendRun(replaced, stored)) {
+        // The keystroke belongs to the step of the word typed: no change of its own.
+        if (m_undoManager)
+            m_undoManager->noteEditJoinedGroupWithTarget(m_run.get());
+    } else {
         startRun(storage, replaced, stored);
+    }
     m_lastEdit.start();
     if (m_touchedLinks || hasLink(storage, TextRange{replaced.location, int(stored.size())})) {
         m_touchedLinks = false;
@@ -167,6 +172,9 @@ void QLRYtypingRules::didStoreTyping(TextStorage &storage, TextRange replaced, c
 bool QLRYtypingRules::extendRun(TextRange replaced, const QString &stored)
 {
     if (!m_run || m_run->storage.expired() || !m_lastEdit.isValid() || m_lastEdit.elapsed() > PauseMilliseconds)
+        return false;
+    // A save (or anything else that sealed the step) ends it, whatever window saved.
+    if (!m_undoManager || !m_undoManager->canJoinGroupWithTarget(m_run.get()))
         return false;
     Run &run = *m_run;
     const int runEnd = run.location + int(run.inserted.size());

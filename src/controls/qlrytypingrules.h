@@ -26,8 +26,10 @@ class UndoManager;
 //  - Undo. Everything typed, deleted or pasted in the view is undoable through the document's
 //    undo manager, one step per word or pause: characters typed one after another (and
 //    Backspace over them) join one step until a new word begins, the caret goes elsewhere,
-//    another edit of the text comes between, more than a pause passes or endTypingGroup() is
-//    called (the document saves, the view loses the focus).
+//    another edit of the text comes between, more than a pause passes, the undo manager sealed
+//    its steps (the document saved) or endTypingGroup() is called (the view loses the focus).
+//    A keystroke that joins the step tells the undo manager, so that the document counts the
+//    step once, not each keystroke.
 //  - Typed quotes, by "quoteHandling": "Fancy" and "LaTeX" turn straight quotes into opening
 //    or closing ones as they are typed (or pasted); "Plain" leaves them. The converted text is
 //    what is typed: it is the same undo step as the characters around it, and Undo gives back

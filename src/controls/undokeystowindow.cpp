@@ -7,8 +7,13 @@ namespace qlry {
 
 void UndoKeysToWindow::install(QWidget *view)
 {
-    if (view)
+    if (view && !isInstalledOn(view))
         view->installEventFilter(new UndoKeysToWindow(view));
+}
+
+bool UndoKeysToWindow::isInstalledOn(const QWidget *view)
+{
+    return view && view->findChild<UndoKeysToWindow *>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 bool UndoKeysToWindow::eventFilter(QObject *watched, QEvent *event)

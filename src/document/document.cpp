@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMetaObject>
 
 namespace qlry {
 
@@ -29,9 +30,16 @@ const ClassInfo &Document::staticClassInfo()
 
 Document::Document() : m_undoManager(std::make_unique<UndoManager>())
 {
-    connect(m_undoManager.get(), &UndoManager::groupClosed, this, [this] { updateChangeCount(DocumentChange::Done); });
-    connect(m_undoManager.get(), &UndoManager::didUndo, this, [this] { updateChangeCount(DocumentChange::Undone); });
-    connect(m_undoManager.get(), &UndoManager::didRedo, this, [this] { updateChangeCount(DocumentChange::Done); });
+    UndoManager *undo = m_undoManager.get();
+    connect(undo, &UndoManager::groupClosed, this, &Document::stepDone);
+    connect(undo, &UndoManager::didUndo, this, &Document::stepUndone);
+    connect(undo, &UndoManager::didRedo, this, &Document::stepRedone);
+    connect(undo, &UndoManager::editJoinedGroup, this, [this] {
+        m_pendingEdit = false;
+        updateEdited();
+    });
+    // A group still open is a change already: the edited marker shows at the first keystroke.
+    connect(undo, &UndoManager::changed, this, &Document::updateEdited);
 }
 
 Document::~Document()
@@ -73,22 +81,85 @@ QString Document::displayName() const
     return QFileInfo(m_filePath).completeBaseName();
 }
 
+bool Document::isDocumentEdited() const
+{
+    return m_changeCount != 0 || m_unrecordedChange || m_pendingEdit || m_undoManager->hasPendingGroup();
+}
+
+void Document::updateEdited()
+{
+    const bool edited = isDocumentEdited();
+    if (edited == m_edited)
+        return;
+    m_edited = edited;
+    emit editedChanged(edited);
+}
+
 void Document::updateChangeCount(DocumentChange change)
 {
-    const bool wasEdited = isDocumentEdited();
     switch (change) {
     case DocumentChange::Done:
+        // What an undo or redo changes is counted by the step itself.
+        if (m_undoManager->isUndoing() || m_undoManager->isRedoing())
+            return;
         ++m_changeCount;
+        m_unrecordedChange = true;
         break;
     case DocumentChange::Undone:
         --m_changeCount;
         break;
     case DocumentChange::Cleared:
         m_changeCount = 0;
+        m_unrecordedChange = false;
+        m_pendingEdit = false;
         break;
     }
-    if (wasEdited != isDocumentEdited())
-        emit editedChanged(isDocumentEdited());
+    updateEdited();
+}
+
+void Document::stepDone()
+{
+    // Undone past the save, the steps that led back to it are gone with this new one.
+    if (m_changeCount < 0)
+        m_unrecordedChange = true;
+    ++m_changeCount;
+    m_pendingEdit = false;
+    updateEdited();
+}
+
+void Document::stepUndone()
+{
+    --m_changeCount;
+    updateEdited();
+}
+
+void Document::stepRedone()
+{
+    ++m_changeCount;
+    updateEdited();
+}
+
+void Document::noteEdit()
+{
+    if (m_undoManager->isUndoing() || m_undoManager->isRedoing())
+        return;
+    m_pendingEdit = true;
+    updateEdited();
+    if (!m_settleQueued) {
+        m_settleQueued = true;
+        QMetaObject::invokeMethod(this, &Document::settlePendingEdit, Qt::QueuedConnection);
+    }
+}
+
+void Document::settlePendingEdit()
+{
+    m_settleQueued = false;
+    // A group still open takes the edit up when it closes.
+    if (!m_pendingEdit || m_undoManager->hasPendingGroup())
+        return;
+    m_pendingEdit = false;
+    m_unrecordedChange = true;
+    updateEdited();
 }
 
 Result<void> Document::readFromFileOfType(const QString &path, const QString &type)
@@ -196,6 +267,8 @@ bool Document::saveToFileOfTypeSaveOperation(const QString &path, const QString 
         m_readOnly = false;
         setFileType(type);
         setFilePath(target);
+        // Typing on after the save is a step of its own, so that undo comes back to the save.
+        m_undoManager->sealGroups();
         updateChangeCount(DocumentChange::Cleared);
     }
     emit didSave(target);

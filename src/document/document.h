@@ -49,11 +49,19 @@ public:
     Result<void> lockFile(const QString &path);
 
     UndoManager *undoManager() const { return m_undoManager.get(); }
-    // Every closed group of new undo actions counts as one change, an undo as one change back.
-    // The document is edited while the count differs from the one at the last save or read.
+    // Changes follow the undo steps: a step done or redone counts one, a step undone one back,
+    // however many keystrokes it holds, so undoing back to what was saved leaves the document
+    // unedited. A change with no undo step (Done from outside the undo manager, an edit no step
+    // takes up) keeps the document edited until it is saved or reverted; so does a new step
+    // after undoing past the save, which drops the way back to it. Cleared: as saved or read.
     void updateChangeCount(DocumentChange change);
+    // An edit of the contents made right now (a keystroke in a chapter's text): the document is
+    // edited at once. It counts as a change of its own unless an undo step takes it up, a new one
+    // or the one it joined (UndoManager::noteEditJoinedGroupWithTarget) in this turn of the event
+    // loop. Edits made by undo or redo are theirs.
+    void noteEdit();
     int changeCount() const { return m_changeCount; }
-    bool isDocumentEdited() const { return m_changeCount != 0; }
+    bool isDocumentEdited() const;
 
     // Reads the document from a file. The default reads the file's bytes (a folder fails)
     // and hands them to readFromDataOfType.
@@ -114,11 +122,21 @@ protected:
     virtual void presentSaveError(const Error &error);
 
 private:
+    void stepDone();
+    void stepUndone();
+    void stepRedone();
+    void settlePendingEdit();
+    void updateEdited();
+
     QString m_filePath;
     QString m_fileType;
     QString m_untitledName;
     std::unique_ptr<UndoManager> m_undoManager;
     int m_changeCount = 0;
+    bool m_unrecordedChange = false;
+    bool m_pendingEdit = false;
+    bool m_settleQueued = false;
+    bool m_edited = false;
     QVector<std::shared_ptr<DocumentWindowController>> m_windowControllers;
     Error m_lastError;
     QString m_lockedPath;

@@ -38,17 +38,32 @@ QString thisBootId()
     return id;
 }
 
-// The start of a process in clock ticks after boot (the 22nd field of /proc/<pid>/stat), or 0.
-qint64 startOfProcess(qint64 pid)
+// What /proc/<pid>/stat tells of a process: its state letter and its start in clock ticks
+// after boot (fields 3 and 22); nothing for a process that is gone.
+struct ProcessStat
+{
+    QChar state;
+    qint64 start = 0;
+};
+
+std::optional<ProcessStat> statOfProcess(qint64 pid)
 {
     const QString stat = readSmallFile(QStringLiteral("/proc/%1/stat").arg(pid));
     // The command name is in parentheses and may hold spaces: count from after it.
     const qsizetype close = stat.lastIndexOf(QLatin1Char(')'));
     if (close < 0)
-        return 0;
+        return std::nullopt;
     const QStringList fields = stat.mid(close + 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    // Field 3 (state) is the first after the name; field 22 is the start time.
-    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
+    if (fields.isEmpty())
+        return std::nullopt;
+    return ProcessStat{fields.at(0).isEmpty() ? QChar() : fields.at(0).at(0),
+                       fields.size() > 19 ? fields.at(19).toLongLong() : 0};
+}
+
+qint64 startOfProcess(qint64 pid)
+{
+    const std::optional<ProcessStat> stat = statOfProcess(pid);
+    return stat ? stat->start : 0;
 }
 
 QString userName()
@@ -134,8 +149,13 @@ bool LockHolder::isLiveProcessOfThisMachine() const
         return false;
     if (::kill(pid_t(pid), 0) != 0 && errno != EPERM)
         return false;
+    const std::optional<ProcessStat> stat = statOfProcess(pid);
+    // A process killed but not yet reaped by its parent (a zombie) still has its number, yet
+    // holds nothing any more: the next instance started right after a kill opens normally.
+    if (stat && (stat->state == u'Z' || stat->state == u'X'))
+        return false;
     // The same number may belong to another process by now.
-    const qint64 start = startOfProcess(pid);
+    const qint64 start = stat ? stat->start : 0;
     return processStart == 0 || start == 0 || start == processStart;
 }
 

@@ -694,9 +694,10 @@ void QLRYprojectDocument::textStorageStatisticsChanged(const Notification &notif
         return;
 
     // Typing in a chapter's text (the list's preview, an editor) changes the project: it is
-    // edited from the first character on, and the chapter's modification date moves. The text
-    // has no undo step here, so neither has the date.
-    Document::updateChangeCount(DocumentChange::Done);
+    // edited from the first character on, and the chapter's modification date moves. The
+    // change is counted by the undo step the edit belongs to (a word typed is one), so that
+    // undoing back to the saved text leaves the project unedited; the date has no step.
+    Document::noteEdit();
     undoManager()->disableUndoRegistration();
     edited->setLastModifiedDate(Value(Clock::current().now()));
     undoManager()->enableUndoRegistration();

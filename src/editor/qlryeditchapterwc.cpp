@@ -174,9 +174,11 @@ QLRYeditChapterWC::QLRYeditChapterWC(QLRYprojectDocument &document, const std::s
                 mirror->refreshDisplayAttributes();
     }));
     m_chapter->addObserver(this, nameKey);
-    if (m_document)
+    if (m_document) {
         m_documentNameConnection =
                 connect(m_document, &qlry::Document::filePathChanged, this, &QLRYeditChapterWC::updateTitle);
+        m_documentEditedConnection = connect(m_document, &qlry::Document::editedChanged, this, &QLRYeditChapterWC::updateTitle);
+    }
 
     restoreZoom();
     restoreSelection();
@@ -431,10 +433,14 @@ void QLRYeditChapterWC::setDocument(qlry::Document *document)
         return;
     if (m_documentNameConnection)
         disconnect(m_documentNameConnection);
+    if (m_documentEditedConnection)
+        disconnect(m_documentEditedConnection);
     m_document = project;
-    if (m_document)
+    if (m_document) {
         m_documentNameConnection =
                 connect(m_document, &qlry::Document::filePathChanged, this, &QLRYeditChapterWC::updateTitle);
+        m_documentEditedConnection = connect(m_document, &qlry::Document::editedChanged, this, &QLRYeditChapterWC::updateTitle);
+    }
     updateTitle();
 }
 
@@ -531,8 +537,12 @@ QString QLRYeditChapterWC::windowFrameAutosaveName() const
 
 void QLRYeditChapterWC::updateTitle()
 {
-    if (m_window)
-        m_window->setWindowTitle(windowTitleForDocumentDisplayName(m_document ? m_document->displayName() : QString()));
+    if (!m_window)
+        return;
+    // The project's edited marker shows in each of its windows.
+    m_window->setWindowTitle(windowTitleForDocumentDisplayName(m_document ? m_document->displayName() : QString())
+                             + QStringLiteral("[*]"));
+    m_window->setWindowModified(m_document && m_document->isDocumentEdited());
 }
 
 void QLRYeditChapterWC::observeValueForKeyPath(const QString &keyPath, qlry::Object *, const qlry::KeyValueChange &,

@@ -207,6 +207,7 @@ private:
     std::shared_ptr<ZWWordCountingTextStorage> m_text;
     QPointer<QLRYprojectDocument> m_document;
     QMetaObject::Connection m_documentNameConnection;
+    QMetaObject::Connection m_documentEditedConnection;
     std::unique_ptr<Ui::QLRYeditChapterWindow> m_ui;
     QPointer<QMainWindow> m_window;
     const QObject *m_windowObject = nullptr;

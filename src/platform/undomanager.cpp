@@ -6,6 +6,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <algorithm>
+
 namespace qlry {
 
 UndoManager::UndoManager(QObject *parent) : QObject(parent) {}
@@ -36,10 +38,42 @@ void UndoManager::closeEventGroup()
         endUndoGrouping();
 }
 
+bool UndoManager::hasPendingGroup() const
+{
+    return m_open && m_state == State::Normal && !m_open->actions.empty();
+}
+
+bool UndoManager::canJoinGroupWithTarget(const void *target) const
+{
+    if (!target || m_state != State::Normal)
+        return false;
+    auto holds = [target](const Group &group) {
+        return std::any_of(group.actions.begin(), group.actions.end(),
+                           [target](const Action &a) { return a.target.get() == target; });
+    };
+    return (m_open && m_openJoinable && holds(*m_open))
+           || (m_undoStack.size() > m_sealed && holds(m_undoStack.back()));
+}
+
+void UndoManager::noteEditJoinedGroupWithTarget(const void *target)
+{
+    if (canJoinGroupWithTarget(target))
+        emit editJoinedGroup();
+}
+
+void UndoManager::sealGroups()
+{
+    closeEventGroup();
+    m_openJoinable = false;
+    m_sealed = m_undoStack.size();
+}
+
 void UndoManager::beginUndoGrouping()
 {
-    if (m_level++ == 0)
+    if (m_level++ == 0) {
         m_open = Group{};
+        m_openJoinable = true;
+    }
 }
 
 void UndoManager::endUndoGrouping()
@@ -58,6 +92,8 @@ void UndoManager::endUndoGrouping()
         m_redoStack.push_back(std::move(group));
     } else {
         m_undoStack.push_back(std::move(group));
+        if (!m_openJoinable)
+            m_sealed = m_undoStack.size();
         if (m_state == State::Normal)
             emit groupClosed();
     }
@@ -123,6 +159,7 @@ void UndoManager::run(std::vector<Group> &from, State state)
 {
     Group group = std::move(from.back());
     from.pop_back();
+    m_sealed = std::min(m_sealed, m_undoStack.size());
     struct Restore
     {
         UndoManager *m;
@@ -169,6 +206,7 @@ void UndoManager::redo()
 
 void UndoManager::removeAllActions()
 {
+    m_sealed = 0;
     m_undoStack.clear();
     m_redoStack.clear();
     if (m_open)
@@ -185,6 +223,7 @@ void UndoManager::removeAllActionsWithTarget(const void *target)
     };
     strip(m_undoStack);
     strip(m_redoStack);
+    m_sealed = std::min(m_sealed, m_undoStack.size());
     if (m_open)
         std::erase_if(m_open->actions, [target](const Action &a) { return a.target.get() == target; });
     emit changed();

@@ -48,6 +48,17 @@ public:
     void setGroupsByEvent(bool on) { m_groupsByEvent = on; }
     // Closes the group opened for the current event, as returning to the event loop would.
     void closeEventGroup();
+    // Whether new (not undo or redo) actions wait in a group still open: a change to come.
+    bool hasPendingGroup() const;
+    // Whether an edit may still become part of the last undo step (or the open one) holding an
+    // action of the target, as typing joins the word being typed: not once the step is sealed.
+    bool canJoinGroupWithTarget(const void *target) const;
+    // An edit was made part of such a step instead of one of its own: editJoinedGroup is
+    // emitted when it could.
+    void noteEditJoinedGroupWithTarget(const void *target);
+    // Closes the event's group and seals every step there is: later edits start steps of their
+    // own (a save point stays one step away).
+    void sealGroups();
 
     void disableUndoRegistration() { ++m_disabled; }
     void enableUndoRegistration();
@@ -68,6 +79,8 @@ signals:
     void groupClosed();
     void didUndo();
     void didRedo();
+    // An edit belongs to an existing step (noteEditJoinedGroupWithTarget): no change of its own.
+    void editJoinedGroup();
     // Anything about the stacks or names changed.
     void changed();
 
@@ -89,6 +102,9 @@ private:
     std::vector<Group> m_redoStack;
     std::optional<Group> m_open;
     int m_level = 0;
+    // Undo groups below this index, and the open one when not joinable, are sealed.
+    std::size_t m_sealed = 0;
+    bool m_openJoinable = false;
     bool m_eventGroupOpen = false;
     bool m_groupsByEvent = true;
     int m_disabled = 0;

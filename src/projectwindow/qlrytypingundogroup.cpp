@@ -1,5 +1,7 @@
 #include "projectwindow/qlrytypingundogroup.h"
 
+#include "controls/undokeystowindow.h"
+
 #include "model/items/qlrybasemodel.h"
 
 #include "platform/alertpresenter.h"
@@ -8,6 +10,7 @@
 #include "platform/undomanager.h"
 
 #include <QEvent>
+#include <QWidget>
 #include <QLineEdit>
 
 QLRYtypingUndoGroup::QLRYtypingUndoGroup(QObject *parent) : QObject(parent) {}
@@ -35,8 +38,13 @@ void QLRYtypingUndoGroup::setDocument(qlry::Document *document)
 
 void QLRYtypingUndoGroup::watchField(QObject *field)
 {
-    if (field)
-        field->installEventFilter(this);
+    if (!field)
+        return;
+    field->installEventFilter(this);
+    // The field's own undo would take back keystrokes behind the document's steps (across a
+    // save, too); Undo and Redo are the window's, one step per visit.
+    if (auto *widget = qobject_cast<QWidget *>(field))
+        qlry::UndoKeysToWindow::install(widget);
 }
 
 bool QLRYtypingUndoGroup::eventFilter(QObject *watched, QEvent *event)

@@ -26,7 +26,8 @@ public:
     void setDocument(qlry::Document *document);
     qlry::Document *document() const { return m_document; }
 
-    // Focus moving into or out of the field ends its visit.
+    // Focus moving into or out of the field ends its visit. Its Undo and Redo keys go to the
+    // window's Undo and Redo (the document's steps).
     void watchField(QObject *field);
     // Sets the value through the item's setValueForKey, as one keystroke of the field's visit.
     // Answers false when the item refused it (logged).

@@ -17,6 +17,10 @@
 #include <QProcess>
 #include <QSysInfo>
 
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using qlry::FileLock::lockPathFor;
 
 namespace {
@@ -34,6 +38,27 @@ QJsonObject holderOf(const QString &host, const QString &user, qint64 pid)
     return QJsonObject{{QStringLiteral("host"), host},  {QStringLiteral("user"), user},
                        {QStringLiteral("pid"), pid},    {QStringLiteral("boot"), me.bootId},
                        {QStringLiteral("since"), QStringLiteral("2026-03-14T10:00:00Z")}};
+}
+
+QStringList statFieldsOf(qint64 pid)
+{
+    QFile file(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QString stat = QString::fromUtf8(file.readAll());
+    return stat.mid(stat.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+}
+
+QChar stateOfProcess(qint64 pid)
+{
+    const QStringList fields = statFieldsOf(pid);
+    return fields.isEmpty() ? QChar() : fields.first().at(0);
+}
+
+qint64 startOfProcess(qint64 pid)
+{
+    const QStringList fields = statFieldsOf(pid);
+    return fields.size() > 19 ? fields.at(19).toLongLong() : 0;
 }
 
 QByteArray contentsOf(const QString &path)
@@ -64,6 +89,7 @@ private:
     std::unique_ptr<TestEnvironment> m_env;
     std::shared_ptr<QLRYdocumentController> m_controller;
     QProcess m_other;
+    pid_t m_forked = 0;
 };
 
 void TestFileLock::init()
@@ -74,6 +100,10 @@ void TestFileLock::init()
 
 void TestFileLock::cleanup()
 {
+    if (m_forked > 0) {
+        ::kill(m_forked, SIGKILL);
+        waitpid(std::exchange(m_forked, 0), nullptr, 0);
+    }
     if (m_other.state() != QProcess::NotRunning) {
         m_other.kill();
         m_other.waitForFinished();
@@ -117,6 +147,7 @@ void TestFileLock::heldLocks_data()
     QTest::newRow("another machine") << "machine";
     QTest::newRow("another user's running process") << "user";
     QTest::newRow("another running process") << "process";
+    QTest::newRow("another running process, with its start") << "started";
 }
 
 void TestFileLock::heldLocks()
@@ -131,8 +162,13 @@ void TestFileLock::heldLocks()
         writeLock(path, holderOf(QStringLiteral("study-laptop"), me, running));
     else if (holder == QLatin1String("user"))
         writeLock(path, holderOf(QSysInfo::machineHostName(), QStringLiteral("alice"), running));
-    else
+    else if (holder == QLatin1String("process"))
         writeLock(path, holderOf(QSysInfo::machineHostName(), me, running));
+    else {
+        QJsonObject live = holderOf(QSysInfo::machineHostName(), me, running);
+        live.insert(QStringLiteral("start"), startOfProcess(running));
+        writeLock(path, live);
+    }
     const QByteArray lock = contentsOf(lockPathFor(path));
 
     auto opened = m_controller->openDocumentWithContentsOfFile(path, false);
@@ -155,6 +191,7 @@ void TestFileLock::staleLocksAreTakenOver_data()
 {
     QTest::addColumn<QString>("lock");
     QTest::newRow("a process that ended") << "ended";
+    QTest::newRow("a process killed, not yet reaped") << "killed";
     QTest::newRow("an earlier boot") << "boot";
     QTest::newRow("a number used again") << "reused";
     QTest::newRow("no lock file of ours") << "garbage";
@@ -173,6 +210,23 @@ void TestFileLock::staleLocksAreTakenOver()
         ended.start(QStringLiteral("true"));
         QVERIFY(ended.waitForFinished());
         writeLock(path, holderOf(host, me, ended.processId()));
+    } else if (lock == QLatin1String("killed")) {
+        // The previous instance killed a moment ago: its number still names a process (a
+        // zombie) until its parent reaps it, with the start it wrote into the lock.
+        const pid_t child = fork();
+        QVERIFY(child >= 0);
+        if (child == 0) {
+            pause();
+            _exit(0);
+        }
+        m_forked = child;
+        QTRY_VERIFY(startOfProcess(child) > 0);
+        const qint64 start = startOfProcess(child);
+        QVERIFY(::kill(child, SIGKILL) == 0);
+        QTRY_COMPARE(stateOfProcess(child), QChar(u'Z'));
+        QJsonObject dead = holderOf(host, me, child);
+        dead.insert(QStringLiteral("start"), start);
+        writeLock(path, dead);
     } else if (lock == QLatin1String("boot")) {
         // The process number of a machine that started again since.
         QJsonObject earlier = holderOf(host, me, QCoreApplication::applicationPid());

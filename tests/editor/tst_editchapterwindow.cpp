@@ -637,7 +637,7 @@ void TestEditChapterWindow::oneEditorPerChapterAmongTheDocumentsWindows()
 {
     Editor e(QStringLiteral("Once."));
     QVERIFY(e.document->editorWindowIsOpenForChapter(e.chapter));
-    QCOMPARE(e.editor->window()->windowTitle(), QStringLiteral("One - ") + e.document->displayName());
+    QCOMPARE(e.editor->window()->windowTitle(), QStringLiteral("One - ") + e.document->displayName() + QStringLiteral("[*]"));
     e.chapter->setValueForKey(Value(QStringLiteral("Renamed")), QStringLiteral("name"));
     QVERIFY(e.editor->window()->windowTitle().startsWith(QStringLiteral("Renamed - ")));
     e.editor->window()->close();
