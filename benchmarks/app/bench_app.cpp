@@ -147,14 +147,15 @@ BENCHMARK(BM_ValidateAllActions)->Unit(benchmark::kMicrosecond);
 // A second of doing nothing with the caret in the chapter preview, its caret still blinking: the
 // process's CPU time in it is the idle cost per second (validation by polling would show here;
 // the blink's repaints do).
-void BM_IdleSecond(benchmark::State &state)
+// The process's CPU per second of doing nothing with the caret in a chapter, from settleMs after
+// the project opened.
+void measureIdleSeconds(benchmark::State &state, int settleMs)
 {
     if (!openWithCaretInChapter(app().bigProject)) {
         state.SkipWithError("could not open the project");
         return;
     }
-    // Whatever the opening left to do is done first.
-    wait(2000);
+    wait(settleMs);
     double cpu = 0;
     for (auto _ : state) {
         const double before = processCpuMs();
@@ -164,25 +165,19 @@ void BM_IdleSecond(benchmark::State &state)
     state.counters["cpu_ms_per_s"] = cpu / double(state.iterations());
     closeAll();
 }
+
+void BM_IdleSecond(benchmark::State &state)
+{
+    // Whatever the opening left to do is done first.
+    measureIdleSeconds(state, 2000);
+}
 BENCHMARK(BM_IdleSecond)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 
 // The same once the pause has outlasted the caret's blinking (the caret stays shown): what the
 // application costs while the writer thinks.
 void BM_IdleSecondCaretSteady(benchmark::State &state)
 {
-    if (!openWithCaretInChapter(app().bigProject)) {
-        state.SkipWithError("could not open the project");
-        return;
-    }
-    wait(QLRYcaretBlinkTimeout::TimeoutMs + 1000);
-    double cpu = 0;
-    for (auto _ : state) {
-        const double before = processCpuMs();
-        wait(1000);
-        cpu += processCpuMs() - before;
-    }
-    state.counters["cpu_ms_per_s"] = cpu / double(state.iterations());
-    closeAll();
+    measureIdleSeconds(state, QLRYcaretBlinkTimeout::TimeoutMs + 1000);
 }
 BENCHMARK(BM_IdleSecondCaretSteady)->Unit(benchmark::kMillisecond)->Iterations(5)->MeasureProcessCPUTime()->UseRealTime();
 

@@ -97,3 +97,12 @@ inline QStringList alertMessages(const qlry::RecordingAlertPresenter &alerts)
         messages.append(alert.message);
     return messages;
 }
+
+// The event loop's turns a key or a command leaves behind (queued calls, posted events and
+// what they post in turn).
+inline void waitForEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}

@@ -83,11 +83,6 @@ QString writeBook(const AppTestEnvironment &env)
     return saved ? path : QString();
 }
 
-void waitForEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-}
 
 } // namespace
 

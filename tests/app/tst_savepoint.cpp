@@ -46,12 +46,6 @@ QString writeBook(const AppTestEnvironment &env)
     return saved ? path : QString();
 }
 
-void waitForEvents()
-{
-    QCoreApplication::processEvents();
-    QCoreApplication::sendPostedEvents();
-    QCoreApplication::processEvents();
-}
 
 } // namespace
 
